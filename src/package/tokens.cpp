@@ -1,15 +1,14 @@
 #include "package/tokens.h"
 
-#include <chrono>
 #include <cstdint>
-#include <random>
+
+#include "util/random.h"
 
 namespace kv {
 namespace {
 
 std::string RandomFailureText() {
-    static std::mt19937 gen(uint32_t(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-    return std::to_string(std::uniform_int_distribution<int>(0, 99998)(gen));
+    return std::to_string(RandomRange64(0, 99998));
 }
 
 int HexDigit(char c) {

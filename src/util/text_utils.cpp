@@ -1,12 +1,12 @@
 #include "util/text_utils.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "util/ksub.h"
+#include "util/random.h"
 #include "util/locale_seps.h"
 
 namespace kv {
@@ -94,14 +94,6 @@ bool DecodeOrNow(double t, DateTimeParts& parts) {
 std::string TimeOfDayText(const DateTimeParts& p) {
     const char sep = LocaleTimeSeparator();
     return Two(p.hour) + sep + Two(p.minute) + sep + Two(p.second);
-}
-
-// 64-bit mixing of a clock reading (splitmix64 finaliser).
-uint64_t Mix64(uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
 }
 
 }  // namespace
@@ -540,20 +532,6 @@ std::string KBText(bool thousands, int decimals, int64_t value) {
 
 std::string MBText(bool thousands, int decimals, int64_t value) {
     return SizeText(thousands, decimals, value, 1048576);
-}
-
-int64_t RandomRange64(int64_t low, int64_t high) {
-    if (high < low) {
-        const int64_t t = low;
-        low = high;
-        high = t;
-    }
-    const uint64_t seed =
-        uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    const uint32_t span = uint32_t(uint64_t(high) - uint64_t(low) + 1);
-    const uint64_t r = Mix64(seed);
-    const uint64_t offset = span == 0 ? (r & 0xFFFFFFFFu) : r % span;
-    return int64_t(uint64_t(low) + offset);
 }
 
 std::string RandomRangeText(int64_t low, int64_t high) { return IntToStr(RandomRange64(low, high)); }

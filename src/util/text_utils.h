@@ -143,9 +143,8 @@ std::string InsertThousands(const std::string& numberText);
 std::string SizeText(bool thousands, int decimals, int64_t value, int64_t unit);
 std::string KBText(bool thousands, int decimals, int64_t value);
 std::string MBText(bool thousands, int decimals, int64_t value);
-// A pseudo-random integer in [low, high] (the bounds may come in either
-// order); spans wider than 32 bits only reach the first 2^32-wrapped part.
-int64_t RandomRange64(int64_t low, int64_t high);
+// A random integer in [low, high] as decimal text (the bounds may come in
+// either order).
 std::string RandomRangeText(int64_t low, int64_t high);
 
 // ---- Dates and times ------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "util/random.h"
 #include "util/text_utils.h"
 
 #include <gtest/gtest.h>
