@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "stub/stub_win.h"
+#include "window/main_window.h"
 #include "util/kdebug.h"
 
 namespace kv {

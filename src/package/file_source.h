@@ -12,7 +12,4 @@ namespace kv {
 // once at opening; the file stays open until the source is destroyed.
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path);
 
-// True when a regular file (not a folder) exists at the path.
-bool FileExists(const std::string& path);
-
 }  // namespace kv

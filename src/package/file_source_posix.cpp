@@ -67,9 +67,4 @@ std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {
     return std::make_unique<PosixFileSource>(std::move(fd), uint64_t(st.st_size));
 }
 
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace kv

@@ -43,9 +43,4 @@ std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {
     return std::make_unique<WinFileSource>(std::move(h), uint64_t(size.QuadPart));
 }
 
-bool FileExists(const std::string& path) {
-    const DWORD attr = ::GetFileAttributesA(path.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 }  // namespace kv

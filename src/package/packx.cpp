@@ -5,6 +5,7 @@
 #include "package/file_source.h"
 #include "package/slangid.h"
 #include "package/tokens.h"
+#include "util/files.h"
 #include "util/ksub.h"
 #include "util/text_utils.h"
 

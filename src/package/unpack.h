@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "stub/progress.h"
+#include "util/progress.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 
 #include "package/byte_source.h"
 #include "package/unpack_core.h"
-#include "stub/progress.h"
+#include "util/progress.h"
 
 namespace kv::unpack {
 

@@ -27,6 +27,10 @@ std::string RemoveSwitch(const std::string& commandLine, const std::string& swit
     return commandLine.substr(0, at) + commandLine.substr(end);
 }
 
+std::string EngineProgramPath(const EngineLaunchInput& in) {
+    return TrailingBackslashRule(in.tempFolder, true) + SplitEngineCommand(in.engineCommand, in.extraArguments).program;
+}
+
 std::string EngineCommandLine(const EngineLaunchInput& in) {
     const EngineProgram engine = SplitEngineCommand(in.engineCommand, in.extraArguments);
     std::string line = TrailingBackslashRule(in.tempFolder, true) + engine.program;

@@ -40,6 +40,9 @@ struct EngineLaunchInput {
     bool autoUpdateProgram = false;
 };
 
+// The engine's file: temp folder\program.
+std::string EngineProgramPath(const EngineLaunchInput& in);
+
 // temp folder\program [arguments] /TH_ID=token, then /OriginExe="stub"
 // unless the line already holds "/OriginExe=", then /AutoUpdateProg for an
 // agent package; the stub's own /SpanCdLvl= and /SpanDiskFName1= removed.

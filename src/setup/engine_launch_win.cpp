@@ -2,23 +2,24 @@
 
 #include <vector>
 
-#include "autoupdate/stubglob.h"
-#include "package/file_source.h"
+#include "package/stubglob.h"
+#include "util/files.h"
 #include "setup/engine_cmdline.h"
 #include "setup/exit_codes.h"
-#include "setup/global_atom_win.h"
-#include "stub/cmdline.h"
-#include "stub/run_state.h"
-#include "stub/stub_win.h"
+#include "util/global_atom_win.h"
+#include "util/cmdline.h"
+#include "package/run_package.h"
+#include "util/exit_code.h"
+#include "window/main_window.h"
 #include "util/kdebug.h"
 #include "util/message_pump.h"
 #include "util/process.h"
+#include "util/process_start.h"
 
 namespace kv {
 namespace {
 
 constexpr int64_t kSettleMs = 1000;
-constexpr int64_t kExitPollMs = 500;
 
 std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
@@ -27,31 +28,6 @@ void RemoveShortcut(bool asked, const std::string& link) {
 }
 
 }  // namespace
-
-KernelHandle StartProcess(const std::string& commandLine, int showState) {
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = WORD(showState);
-    PROCESS_INFORMATION pi{};
-    // CreateProcessA may write into the command line.
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return KernelHandle();
-    KernelHandle thread(pi.hThread);
-    return KernelHandle(pi.hProcess);
-}
-
-void WaitForProcessEnd(HANDLE process) {
-    for (;;) {
-        WaitMs(0, kExitPollMs);
-        DWORD code = 0;
-        if (!GetExitCodeProcess(process, &code) || code != STILL_ACTIVE) return;
-        // An engine whose own exit code is 259 has still ended.
-        if (WaitForSingleObject(process, 0) != WAIT_TIMEOUT) return;
-    }
-}
 
 bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, const std::string& extraArguments,
                bool foreground) {
@@ -70,7 +46,7 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
 
     const std::string atomName = HandOverAtomName(in.token);
     GlobalAtom atom = GlobalAtom::Add(atomName);
-    const KernelHandle process = StartProcess(commandLine, foreground ? SW_SHOW : SW_HIDE);
+    const KernelHandle process = StartProcess(EngineProgramPath(in), commandLine, foreground ? SW_SHOW : SW_HIDE);
     HideMainWindow();
     WaitMs(0, kSettleMs);
     WaitForProcessEnd(process.get());

@@ -3,7 +3,6 @@
 
 #include "package/file_source.h"
 #include "package/packx.h"
-#include "setup/folder_make_win.h"
 #include "setup/setup_space.h"
 #include "setup/temp_folder.h"
 #include "util/files.h"
@@ -15,18 +14,6 @@ namespace {
 
 std::string g_altTempBase;
 std::string g_altTempFolder;
-
-// The running file's last write time as a packed local DOS date and time;
-// 0 when it cannot be read.
-uint32_t RunningFileDosDate() {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(ProgramPath(false).c_str(), GetFileExInfoStandard, &data)) return 0;
-    FILETIME local{};
-    WORD date = 0, time = 0;
-    if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &date, &time))
-        return 0;
-    return uint32_t(date) << 16 | time;
-}
 
 // A stale folder of the name (an earlier run that did not finish) goes
 // first, so that no old file is mistaken for a freshly extracted one.
@@ -55,7 +42,7 @@ double ProbeDrive(char letter) {
 
 std::string SetupTempFolder() {
     if (KeptSetupTempFolder().empty()) {
-        const std::string folder = SetupTempFolderName(TempFolder(true), RunningFileDosDate());
+        const std::string folder = SetupTempFolderName(TempFolder(true), uint32_t(FileDosDateTime(ProgramPath(false))));
         MakeFresh(folder);
         SetKeptSetupTempFolder(folder);
     }

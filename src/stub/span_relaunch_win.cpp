@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "setup/engine_launch_win.h"
 #include "setup/temp_folder.h"
-#include "stub/cmdline.h"
+#include "util/cmdline.h"
 #include "stub/self_copy.h"
 #include "stub/span_relaunch.h"
 #include "util/kdebug.h"
+#include "util/process_start.h"
 
 namespace kv {
 
@@ -21,7 +21,7 @@ void RunSpanRelaunch() {
     CopyFileA(stub.c_str(), copy.c_str(), FALSE);
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
     TraceLine(std::to_string(GetCurrentProcessId()) + " ==== span relaunch >>" + commandLine + "<<");
-    StartProcess(commandLine, SW_HIDE);
+    StartProcess(copy, commandLine, SW_HIDE);
 }
 
 }  // namespace kv

@@ -7,13 +7,15 @@
 #include "autoupdate/test_mode.h"
 #include "package/packx.h"
 #include "stub/agent_control.h"
-#include "stub/cmdline.h"
+#include "util/cmdline.h"
+#include "package/agent_names.h"
 #include "stub/run_mode.h"
-#include "stub/run_state.h"
-#include "stub/runlog.h"
+#include "package/run_package.h"
+#include "util/exit_code.h"
+#include "util/runlog.h"
 #include "stub/self_copy.h"
 #include "stub/stub.h"
-#include "stub/stub_win.h"
+#include "stub/main_window_role.h"
 #include "util/exe_version.h"
 #include "util/files.h"
 #include "util/kdebug.h"
@@ -60,7 +62,7 @@ void DoRunStubWin() {
             LogLine("CheckTestMode");
             CheckTestMode(true);
             LogLine("WinMain");
-            RunMainWindow();
+            RunStubMainWindow();
             LogLine("DeleteMySelf");
             DeleteSelf(false, false);
             break;
@@ -68,7 +70,7 @@ void DoRunStubWin() {
             RunSpanRelaunch();
             break;
         case RunRole::MainWindow:
-            RunMainWindow();
+            RunStubMainWindow();
             if (in.spanLevel == 2) DeleteSelf(true, false);
             break;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "util/files.h"
+#include "util/process_start.h"
 #include "util/self_delete_script.h"
 #include "util/sysinfo.h"
 #include "util/win_handle.h"
@@ -21,19 +22,16 @@ std::string ShortPath(const std::string& path) {
     return (n > 0 && n < buf.size()) ? std::string(buf.data(), n) : path;
 }
 
-void StartHidden(const std::string& commandLine) {
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION pi{};
-    std::vector<char> cmd(commandLine.begin(), commandLine.end());
-    cmd.push_back('\0');
-    if (CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
-                       &pi)) {
-        KernelHandle process(pi.hProcess);
-        KernelHandle thread(pi.hThread);
-    }
+// The batch runs under the system's command interpreter, named by its
+// full path; the batch path is quoted (the outer pair is the one cmd /c
+// strips), so a folder with blanks cannot run a prefix of it.
+void StartBatchHidden(const std::string& batchPath) {
+    ProcessStart start;
+    start.program = SystemFolder(true) + "cmd.exe";
+    start.commandLine = "cmd.exe /c \"\"" + batchPath + "\"\"";
+    start.showState = SW_HIDE;
+    start.creationFlags = CREATE_NO_WINDOW;
+    StartProcess(start);
 }
 
 }  // namespace
@@ -60,7 +58,7 @@ void DeleteSelf(bool removeFolder, bool shortNames) {
     // is about to remove.
     SetCurrentDirectoryA(TempFolder(false).c_str());
     WriteFileText(batchPath, script, 0, false);
-    StartHidden(batchPath);
+    StartBatchHidden(batchPath);
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "util/sysinfo.h"
 #include "util/system_library.h"
 #include "util/text_utils.h"
 #include "util/version_text.h"
@@ -57,12 +58,6 @@ private:
     std::vector<char> data_;
 };
 
-std::string OwnPath() {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return std::string(path, n < MAX_PATH ? n : 0);
-}
-
 std::string Shaped(const std::string& text, int width, int count) {
     return (width > 1 || count < 4) ? NormalizeVersion(text, width, count) : text;
 }
@@ -71,7 +66,7 @@ std::string Shaped(const std::string& text, int width, int count) {
 
 std::string GetExeVersion(const std::string& path, int width, int count) {
     try {
-        const std::string file = path.empty() ? OwnPath() : path;
+        const std::string file = path.empty() ? ProgramPath(false) : path;
         const VersionResource resource(file);
         if (!resource.Present()) throw std::runtime_error("no version resource in " + file);
         void* value = nullptr;
@@ -87,7 +82,7 @@ std::string GetExeVersion(const std::string& path, int width, int count) {
 }
 
 std::string GetProductVersion(const std::string& path, int width, int count) {
-    const std::string file = path.empty() ? OwnPath() : path;
+    const std::string file = path.empty() ? ProgramPath(false) : path;
     try {
         std::string result;
         {

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "util/message_pump.h"
+#include "util/process_start.h"
 #include "util/sysinfo.h"
+#include "util/text_utils.h"
 #include "util/win_handle.h"
 
 namespace kv {
@@ -17,21 +19,20 @@ constexpr DWORD kMaxRead = 30000;
 // Termination is asynchronous; its exit code shows once it is done.
 constexpr DWORD kTerminateWaitMs = 5000;
 
-// Both ends of one anonymous pipe; the child gets one of them.
+// Both ends of one anonymous pipe; the child gets one of them. Only the
+// child's end is inheritable: an inherited copy of our end would keep the
+// pipe open after the child has gone, and no end of the pipe would ever
+// report its close.
 struct Pipe {
     KernelHandle read;
     KernelHandle write;
 
-    bool Create() {
-        // Inheritable, so that the child can be handed its end.
-        SECURITY_ATTRIBUTES sa{};
-        sa.nLength = sizeof sa;
-        sa.bInheritHandle = TRUE;
+    bool Create(bool childReads) {
         HANDLE r = nullptr, w = nullptr;
-        if (!CreatePipe(&r, &w, &sa, 0)) return false;
+        if (!CreatePipe(&r, &w, nullptr, 0)) return false;
         read.reset(r);
         write.reset(w);
-        return true;
+        return SetHandleInformation(childReads ? r : w, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0;
     }
 };
 
@@ -53,6 +54,13 @@ bool ReadWaiting(const Pipe& pipe, std::string& text, const CaptureEvent& onOutp
     return got < waiting;
 }
 
+// The file to start: the command without its quotes; a bare name is taken
+// from the system folder, never searched for beside this program.
+std::string CapturedProgram(const std::string& command) {
+    const std::string program = Unquote(command, false);
+    return IsFullPath(program) ? program : SystemFolder(true) + program;
+}
+
 }  // namespace
 
 bool RunCaptured(const std::string& command, const std::string& parameters, int showState, uint32_t& exitCode,
@@ -62,32 +70,30 @@ bool RunCaptured(const std::string& command, const std::string& parameters, int 
     const std::string commandLine = CapturedCommandLine(command, parameters);
 
     Pipe in, out, err;
-    bool started = in.Create() && out.Create() && err.Create();
-    PROCESS_INFORMATION pi{};
-    if (started && commandLine.size() <= kMaxCommandLine) {
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW | STARTF_FORCEONFEEDBACK;
-        si.wShowWindow = WORD(showState);
-        si.hStdInput = in.read.get();
-        si.hStdOutput = out.write.get();
-        si.hStdError = err.write.get();
-        std::vector<char> line(commandLine.begin(), commandLine.end());
-        line.push_back('\0');
-        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, IDLE_PRIORITY_CLASS, nullptr,
-                                 nullptr, &si, &pi) != 0;
-    } else {
-        started = false;
+    KernelHandle process;
+    if (in.Create(true) && out.Create(false) && err.Create(false) && commandLine.size() <= kMaxCommandLine) {
+        ProcessStart start;
+        start.program = CapturedProgram(command);
+        start.commandLine = commandLine;
+        start.showState = showState;
+        start.creationFlags = IDLE_PRIORITY_CLASS;
+        start.stdInput = in.read.get();
+        start.stdOutput = out.write.get();
+        start.stdError = err.write.get();
+        start.startupFeedback = true;
+        process = StartProcess(start);
     }
-    if (!started) {
+    if (!process) {
         exitCode = kCaptureStartFailed;
         errorOutput = CaptureStartFailureText(commandLine, LastErrorText());
         bool ignored = false;
         if (onOutput) onOutput(errorOutput + "\r\n", ignored);
         return false;
     }
-    const KernelHandle process(pi.hProcess);
-    const KernelHandle thread(pi.hThread);
+    // The child has its copies; ours would keep its output pipes open.
+    in.read.close();
+    out.write.close();
+    err.write.close();
 
     DWORD interval = onOutput ? 1 : 100;
     DWORD code = kStillActive;
@@ -104,7 +110,10 @@ bool RunCaptured(const std::string& command, const std::string& parameters, int 
             cancel = false;
         }
         if (!GetExitCodeProcess(process.get(), &code)) code = 0;
+        // A program may end with the code 259 itself.
+        const bool ended = WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT;
         interval = NextPollInterval(interval, !output.empty());
+        if (ended && !more) break;
     } while (code == kStillActive || more);
 
     WaitMs(0, waitAfterMs);

@@ -8,10 +8,23 @@
 
 namespace kv {
 
+// True when a file (not a folder) exists at the path.
+bool FileExists(const std::string& path);
+// True when a folder (not a file) exists at the path.
+bool FolderExists(const std::string& path);
+// Creates the folder and every missing parent; true when it exists then.
+// A drive ("C:") or a name without a parent ends the climb.
+bool MakeFolderWithParents(const std::string& folder);
+
 // Origins for FileSeek64.
 constexpr int SeekFromStart = 0;
 constexpr int SeekFromCurrent = 1;
 constexpr int SeekFromEnd = 2;
+
+// The file's last write time as a packed local DOS date (high 16 bits)
+// and time (low 16 bits), the form of WriteFileText's `fileDate`; 0 when
+// it cannot be read.
+int32_t FileDosDateTime(const std::string& path);
 
 // Moves the file pointer; the new position, or -1 when the move failed.
 int64_t FileSeek64(void* handle, int origin, int64_t offset);

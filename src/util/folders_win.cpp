@@ -14,12 +14,21 @@ std::string FromBuffer(const char* buffer, DWORD length) {
     return (length > 0 && length < kPathBuffer) ? std::string(buffer, length) : std::string();
 }
 
-std::string ModulePath() {
-    char buffer[kPathBuffer];
-    return FromBuffer(buffer, GetModuleFileNameA(nullptr, buffer, kPathBuffer));
-}
-
 }  // namespace
+
+std::string ModulePath() {
+    // Paths may be longer than MAX_PATH; the call cuts them silently.
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(nullptr, &path[0], DWORD(path.size()));
+        if (n == 0) return std::string();
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
 
 std::string ProgramPath(bool nameOnly) {
     const std::string path = ModulePath();

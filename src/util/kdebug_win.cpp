@@ -3,6 +3,7 @@
 // file.
 #include <windows.h>
 
+#include "util/global_atom_win.h"
 #include "util/kdebug.h"
 #include "util/kdebug_protocol.h"
 #include "util/win_handle.h"
@@ -26,25 +27,6 @@ TraceState& State() {
     return state;
 }
 
-// A global atom, deleted when the owner goes.
-class GlobalAtom {
-public:
-    explicit GlobalAtom(const char* text) : atom_(GlobalAddAtomA(text)) {}
-    GlobalAtom(const GlobalAtom&) = delete;
-    GlobalAtom& operator=(const GlobalAtom&) = delete;
-    ~GlobalAtom() { close(); }
-    ATOM get() const { return atom_; }
-    explicit operator bool() const { return atom_ != 0; }
-    bool close() {
-        const bool ok = atom_ == 0 || GlobalDeleteAtom(atom_) == 0;
-        atom_ = 0;
-        return ok;
-    }
-
-private:
-    ATOM atom_;
-};
-
 // One synchronous message per atom; the viewer reads the atom's name while
 // it handles the message, so the atom must outlive the send.
 void SendToViewer(std::string_view chunk) {
@@ -59,7 +41,7 @@ void SendToViewer(std::string_view chunk) {
         const std::string_view piece = chunk.substr(0, kPiece);
         chunk.remove_prefix(piece.size());
         const std::string text = TraceChunkToAtomText(piece);
-        GlobalAtom atom(text.c_str());
+        const GlobalAtom atom = GlobalAtom::Add(text);
         if (!atom) continue;
         SendMessageA(viewer, State().message, WPARAM(TraceWParam), LPARAM(atom.get()));
     }

@@ -57,6 +57,9 @@ std::string UserDomain();
 // All through TrailingBackslashRule: with `trailing` the path ends in '\';
 // without, it does not, unless it is a drive root such as "C:\".
 
+// The running program's file as the system reports it, whatever its
+// length; empty on failure.
+std::string ModulePath();
 // The program's full path; with `nameOnly` its file name without the last
 // extension.
 std::string ProgramPath(bool nameOnly);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "stub/cmdline.h"
+#include "util/cmdline.h"
 
 namespace kv {
 namespace {

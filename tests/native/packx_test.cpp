@@ -4,6 +4,7 @@
 
 #include "pack_test_util.h"
 #include "package/file_source.h"
+#include "util/files.h"
 
 namespace kv {
 namespace {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "package/agent_names.h"
 #include "stub/run_mode.h"
-#include "stub/runlog.h"
+#include "util/runlog.h"
 
 namespace kv {
 namespace {

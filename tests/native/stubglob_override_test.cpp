@@ -1,6 +1,6 @@
 // The agent's override entries: field list in and out, and what an entry
 // does to its switch.
-#include "autoupdate/stubglob_override.h"
+#include "package/stubglob_override.h"
 
 #include <gtest/gtest.h>
 

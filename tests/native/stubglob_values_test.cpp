@@ -1,6 +1,6 @@
 // Value rules of the agent's settings files: numbers, switches, the low
 // 32 bits of versions, the agent's seconds and their readable twin.
-#include "autoupdate/stubglob_values.h"
+#include "package/stubglob_values.h"
 
 #include <gtest/gtest.h>
 

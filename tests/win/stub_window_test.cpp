@@ -12,13 +12,14 @@
 #include "dialogs/msgbox_font.h"
 #include "harness/harness.h"
 #include "harness/ui_automation.h"
-#include "inet/download_abort.h"
+#include "window/download_abort.h"
 #include "package/slangid.h"
 #include "setup/temp_folder.h"
-#include "stub/agent_state.h"
-#include "stub/cmdline.h"
-#include "stub/progress.h"
-#include "stub/stub_win.h"
+#include "stub/main_window_role.h"
+#include "window/agent_state.h"
+#include "util/cmdline.h"
+#include "util/progress.h"
+#include "window/main_window.h"
 #include "util/dc_handle.h"
 #include "util/message_pump.h"
 #include "util/window_helpers.h"
@@ -61,6 +62,9 @@ ProgressState Progress(HWND bar) {
 // The main window made through CreateMainWindow, destroyed at the end.
 class MainWindowTest : public ::testing::Test {
 protected:
+    // The hooks the stub's roles run with: the setup's temp folder goes
+    // with the window.
+    void SetUp() override { InstallMainWindowHooks(); }
     void TearDown() override {
         if (const HWND window = MainWindowHandle()) DestroyWindow(window);
         DrainQuit();
@@ -430,7 +434,7 @@ TEST(MainWindowRun, FirstTickEndsTheLoopAndTheTeardownNotifiesTheListener) {
 
     g_guardFired = false;
     const UINT_PTR guardTimer = SetTimer(nullptr, 0, kRunDeadlineMs, EndStuckLoop);
-    RunMainWindow();
+    RunStubMainWindow();
     KillTimer(nullptr, guardTimer);
     ASSERT_FALSE(g_guardFired) << "the first tick did not end the loop";
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "autoupdate/stubglob.h"
+#include "package/stubglob.h"
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
-#include "stub/run_state.h"
+#include "package/run_package.h"
 #include "util/ini.h"
 #include "util/sysinfo.h"
 

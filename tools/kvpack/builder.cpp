@@ -16,6 +16,7 @@
 #include "package/checksum.h"
 #include "package/file_source.h"
 #include "package/packx.h"
+#include "util/files.h"
 #include "util/text_utils.h"
 
 namespace kv::pack {

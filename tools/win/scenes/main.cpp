@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "dialogs/msgbox_win.h"
-#include "stub/progress.h"
-#include "stub/stub_win.h"
+#include "util/progress.h"
+#include "window/main_window.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "stub/run_state.h"
+#include "package/run_package.h"
 
 #include <memory>
 
 #include "package/packx.h"
-#include "stub/cmdline.h"
-#include "stub/run_mode.h"
+#include "util/cmdline.h"
+#include "package/agent_names.h"
 #include "util/text_utils.h"
 
 namespace kv {
@@ -12,7 +12,6 @@ namespace {
 
 std::unique_ptr<TGFileInfo> g_runPackage;
 bool g_isAutoUpdateProg = false;
-uint32_t g_exitCode = 0;
 
 }  // namespace
 
@@ -39,8 +38,5 @@ bool ThisIs_Plain_AutoUpdate_Exe() {
 bool ThisIs_X_AutoUpdate_Exe() {
     return IsXAgentName(g_isAutoUpdateProg, ExtractFileName(ProgramPath()), RunPackage().AgentExeName());
 }
-
-uint32_t RunExitCode() { return g_exitCode; }
-void SetRunExitCode(uint32_t code) { g_exitCode = code; }
 
 }  // namespace kv

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "autoupdate/stubglob_override.h"
-#include "autoupdate/stubglob_values.h"
+#include "package/stubglob_override.h"
+#include "package/stubglob_values.h"
 
 namespace kv {
 

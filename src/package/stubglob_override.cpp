@@ -1,6 +1,6 @@
-#include "autoupdate/stubglob_override.h"
+#include "package/stubglob_override.h"
 
-#include "autoupdate/stubglob_values.h"
+#include "package/stubglob_values.h"
 #include "util/ksub.h"
 #include "util/text_utils.h"
 

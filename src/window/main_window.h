@@ -10,17 +10,23 @@
 
 namespace kv {
 
-class TGFileInfo;
-
 // Timer 1 of the main window: its first tick starts the setup flow, every
 // tick drives an agent.
 constexpr UINT_PTR MainTimerId = 1;
 constexpr UINT MainTimerPeriodMs = 1000;
 constexpr const char* DefaultMainCaption = "Kavrix Installation Suite";
 
-// Registers the class, creates the hidden window, runs the loop until it
-// ends, then tears down. Called once per process.
-void RunMainWindow();
+// What the window does on its own events, set by the role that runs it:
+// the window knows nothing of setups or agents. A null entry does nothing.
+struct MainWindowHooks {
+    void (*onTimer)() = nullptr;     // every tick of timer 1
+    void (*onDestroy)() = nullptr;   // the window goes: remove what the run extracted
+    void (*onTeardown)() = nullptr;  // after the loop, before the listener hears of its end
+    // The three private messages (private_messages.h); the result is the
+    // message's result.
+    intptr_t (*onPrivateMessage)(uint32_t message, uintptr_t wParam, intptr_t lParam) = nullptr;
+};
+void SetMainWindowHooks(const MainWindowHooks& hooks);
 
 // The first step of RunMainWindow: "/SleepX=n" with n >= 0 sets the
 // agent's timer count to -n (the agent's first cycle waits n more ticks);
@@ -28,12 +34,19 @@ void RunMainWindow();
 void ApplySleepSwitch();
 
 // What the window takes from the package: the caption (language text
-// "s0") and the character set that decides the right-to-left layout.
+// "s0"), the character set that decides the right-to-left layout, and the
+// dialog font that the message boxes of the run use.
 struct MainWindowLook {
     std::string caption = DefaultMainCaption;
     int charset = 0;
+    std::string fontName = "Tahoma";
+    int fontSize = 8;
 };
-MainWindowLook MainWindowLookOf(const TGFileInfo& package);
+
+// Registers the class, creates the hidden window, runs the loop until it
+// ends, then tears down (timer, abort flag, the teardown hook, the
+// listener's notification). Called once per process, hooks set first.
+void RunMainWindow(const std::string& className, const MainWindowLook& look);
 
 // Registers the window class of that name (kept registered for the
 // process) and creates the hidden window with its children, timer 1 and

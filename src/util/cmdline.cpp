@@ -1,4 +1,4 @@
-#include "stub/cmdline.h"
+#include "util/cmdline.h"
 
 #include "util/ksub.h"
 #include "util/text_utils.h"

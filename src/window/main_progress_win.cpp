@@ -4,9 +4,9 @@
 
 #include <type_traits>
 
-#include "stub/main_window_state_win.h"
-#include "stub/progress.h"
-#include "stub/stub_win.h"
+#include "window/main_window_state_win.h"
+#include "util/progress.h"
+#include "window/main_window.h"
 
 namespace kv {
 namespace {

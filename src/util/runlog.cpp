@@ -1,8 +1,8 @@
-#include "stub/runlog.h"
+#include "util/runlog.h"
 
 #include <cstdio>
 
-#include "stub/cmdline.h"
+#include "util/cmdline.h"
 #include "util/locale_seps.h"
 #include "util/text_utils.h"
 

@@ -1,21 +1,17 @@
 // The main window's life: class, creation, loop and teardown.
-#include "stub/stub_win.h"
+#include "window/main_window.h"
 
 #include <commctrl.h>
 
 #include "dialogs/msgbox_font.h"
-#include "inet/download_abort.h"
-#include "inet/wininet_module.h"
-#include "package/packx.h"
-#include "stub/agent_notify.h"
-#include "stub/agent_state.h"
-#include "stub/cmdline.h"
-#include "stub/main_window_layout.h"
-#include "stub/main_window_state_win.h"
-#include "stub/run_mode.h"
-#include "stub/run_state.h"
+#include "util/cmdline.h"
 #include "util/system_library.h"
 #include "util/window_helpers.h"
+#include "window/agent_notify.h"
+#include "window/agent_state.h"
+#include "window/download_abort.h"
+#include "window/main_window_layout.h"
+#include "window/main_window_state_win.h"
 
 namespace kv {
 namespace {
@@ -54,12 +50,7 @@ void ApplySleepSwitch() {
     if (sleep >= 0) SetAgentTimerCount(int32_t(-sleep));
 }
 
-MainWindowLook MainWindowLookOf(const TGFileInfo& package) {
-    MainWindowLook look;
-    look.caption = package.LangText("s0", DefaultMainCaption);
-    look.charset = package.LangCharset();
-    return look;
-}
+void SetMainWindowHooks(const MainWindowHooks& hooks) { MainState().hooks = hooks; }
 
 HWND CreateMainWindow(const std::string& className, const MainWindowLook& look) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -83,13 +74,11 @@ void RunMainLoop() {
     }
 }
 
-void RunMainWindow() {
+void RunMainWindow(const std::string& className, const MainWindowLook& look) {
     ApplySleepSwitch();
     InitCommonControlsLibrary();
-    const TGFileInfo& package = RunPackage();
-    const HWND window =
-        CreateMainWindow(WindowClassNameFor(ThisIs_AutoUpdateProg(), ProgramPath()), MainWindowLookOf(package));
-    SetMessageBoxFont(package.LangFontName(), package.LangFontSize(), package.LangCharset());
+    const HWND window = CreateMainWindow(className, look);
+    SetMessageBoxFont(look.fontName, look.fontSize, look.charset);
     if (window != nullptr) {
         ShowWindow(window, SW_HIDE);
         RunMainLoop();
@@ -97,7 +86,7 @@ void RunMainWindow() {
         KillTimer(window, MainTimerId);
     }
     SetDownloadAbortFlag();
-    UnloadWinINet();
+    if (MainState().hooks.onTeardown != nullptr) MainState().hooks.onTeardown();
     PostNotify(NotifyLoopEnded, 0);
 }
 

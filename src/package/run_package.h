@@ -1,6 +1,6 @@
 #pragma once
-// Process-wide run state, fixed during start-up by the entry sequence.
-#include <cstdint>
+// The package of the running file and what it says about this start,
+// fixed during start-up by the entry sequence.
 #include <string>
 
 namespace kv {
@@ -19,9 +19,5 @@ bool ThisIs_AutoUpdateProg();
 // The running file is the plain agent / the X_ agent of its package.
 bool ThisIs_Plain_AutoUpdate_Exe();
 bool ThisIs_X_AutoUpdate_Exe();
-
-// Exit code of the process: 0 unless an engine ran, then its exit code.
-uint32_t RunExitCode();
-void SetRunExitCode(uint32_t code);
 
 }  // namespace kv

@@ -1,9 +1,9 @@
 // The status line and the window's visibility, as the setup flow drives them.
 #include <windows.h>
 
-#include "stub/main_window_layout.h"
-#include "stub/main_window_state_win.h"
-#include "stub/stub_win.h"
+#include "window/main_window_layout.h"
+#include "window/main_window_state_win.h"
+#include "window/main_window.h"
 #include "util/window_helpers.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
-#include "setup/folder_make_win.h"
-
+// Whether files and folders exist, and making folders with their parents.
 #include <windows.h>
 
+#include "util/files.h"
 #include "util/text_utils.h"
 
 namespace kv {
@@ -14,6 +14,11 @@ std::string WithoutTrailingBackslash(std::string path) {
 
 }  // namespace
 
+bool FileExists(const std::string& path) {
+    const DWORD attr = GetFileAttributesA(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool FolderExists(const std::string& path) {
     const DWORD attr = GetFileAttributesA(path.c_str());
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -21,7 +26,6 @@ bool FolderExists(const std::string& path) {
 
 bool MakeFolderWithParents(const std::string& folder) {
     const std::string dir = WithoutTrailingBackslash(folder);
-    // A drive ("C:") or a name without a parent ends the climb.
     if (dir.size() < 3 || FolderExists(dir)) return !dir.empty();
     const std::string parent = ExtractFilePath(dir);
     if (!parent.empty() && parent != dir) MakeFolderWithParents(parent);

@@ -1,8 +1,8 @@
-#include "stub/agent_notify.h"
+#include "window/agent_notify.h"
 
 #include <windows.h>
 
-#include "stub/agent_state.h"
+#include "window/agent_state.h"
 
 namespace kv {
 

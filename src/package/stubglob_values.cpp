@@ -1,4 +1,4 @@
-#include "autoupdate/stubglob_values.h"
+#include "package/stubglob_values.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 #include <functional>
 #include <thread>
 
-#include "stub/runlog.h"
+#include "util/runlog.h"
 
 namespace kv {
 

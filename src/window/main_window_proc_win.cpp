@@ -6,21 +6,15 @@
 #include <exception>
 #include <string>
 
-#include "autoupdate/agent_tick.h"
-#include "inet/download_abort.h"
-#include "setup/stub_setup.h"
-#include "setup/temp_folder.h"
-#include "stub/agent_messages.h"
-#include "stub/main_window_layout.h"
-#include "stub/main_window_state_win.h"
-#include "stub/private_messages.h"
-#include "stub/run_state.h"
-#include "stub/runlog.h"
-#include "stub/stub_win.h"
-#include "util/files.h"
 #include "util/kdebug.h"
 #include "util/message_pump.h"
+#include "util/runlog.h"
 #include "util/text_utils.h"
+#include "window/download_abort.h"
+#include "window/main_window.h"
+#include "window/main_window_layout.h"
+#include "window/main_window_state_win.h"
+#include "window/private_messages.h"
 
 namespace kv {
 namespace {
@@ -56,10 +50,12 @@ void OnPaint(HWND window) {
 }
 
 void OnTimer() {
-    if (ThisIs_AutoUpdateProg())
-        AgentTimerTick();
-    else
-        RunSetupFlow();
+    if (MainState().hooks.onTimer != nullptr) MainState().hooks.onTimer();
+}
+
+LRESULT OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto handler = MainState().hooks.onPrivateMessage;
+    return handler != nullptr ? LRESULT(handler(message, wParam, lParam)) : 0;
 }
 
 // The children are gone by now; nothing may message their handles again.
@@ -95,13 +91,11 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyMainWindow();
             break;
         case wm_ShutDown:
-            OnShutDownMessage(wParam, lParam);
-            break;
         case wm_LocalMsg:
-            OnLocalMessage(wParam, lParam);
+            OnPrivateMessage(message, wParam, lParam);
             break;
         case wm_AgentMsg:
-            return OnAgentMessage(wParam, lParam);
+            return OnPrivateMessage(message, wParam, lParam);
         default:
             // Non-zero only while the unpacker asks for a further disk.
             if (message != 0 && message == AutoPlayCancelMessage()) return 1;
@@ -144,8 +138,7 @@ LRESULT CloseMainWindow(HWND window, WPARAM wParam, LPARAM lParam) {
 void DestroyMainWindow() {
     LogLine(".. DestroyMainWindow() - Start");
     SetDownloadAbortFlag();
-    const std::string& folder = KeptSetupTempFolder();
-    if (!folder.empty()) DeleteTree(folder, false);
+    if (MainState().hooks.onDestroy != nullptr) MainState().hooks.onDestroy();
     PostQuitMessage(0);
     MainState().loopEnded = true;
     LogLine(".. DestroyMainWindow() - End");

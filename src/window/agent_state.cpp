@@ -1,4 +1,4 @@
-#include "stub/agent_state.h"
+#include "window/agent_state.h"
 
 namespace kv {
 namespace {

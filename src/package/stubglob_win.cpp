@@ -1,8 +1,8 @@
 #include <exception>
 
-#include "autoupdate/stubglob.h"
+#include "package/stubglob.h"
 #include "package/packx.h"
-#include "stub/run_state.h"
+#include "package/run_package.h"
 #include "util/ini.h"
 #include "util/kdebug.h"
 #include "util/sysinfo.h"

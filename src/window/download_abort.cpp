@@ -1,4 +1,4 @@
-#include "inet/download_abort.h"
+#include "window/download_abort.h"
 
 namespace kv {
 namespace {

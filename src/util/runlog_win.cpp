@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "stub/runlog.h"
+#include "util/runlog.h"
 #include "util/win_handle.h"
 
 namespace kv {

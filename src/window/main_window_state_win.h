@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "util/gdi_handle.h"
+#include "window/main_window.h"
 
 namespace kv {
 
@@ -16,6 +17,8 @@ struct MainWindowState {
     bool loopEnded = false;
     // The status line's font; replaced by SetMainStatus, freed with the window.
     FontHandle statusFont;
+    // What the running role does on the window's events.
+    MainWindowHooks hooks;
 };
 
 MainWindowState& MainState();

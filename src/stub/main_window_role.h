@@ -1,0 +1,17 @@
+#pragma once
+// The roles that run inside the main window: the setup flow (its first
+// tick) and the agent (every tick).
+
+namespace kv {
+
+// Sets the window's hooks for the running package: the timer runs the
+// setup flow or the agent's tick, the window's end removes the setup's
+// temporary folder, the teardown releases the Internet library, the
+// private messages reach the agent control.
+void InstallMainWindowHooks();
+
+// Installs the hooks and runs the main window with the running package's
+// caption, layout and dialog font.
+void RunStubMainWindow();
+
+}  // namespace kv

@@ -1,0 +1,59 @@
+#include "stub/main_window_role.h"
+
+#include <string>
+
+#include "autoupdate/agent_messages.h"
+#include "autoupdate/agent_tick.h"
+#include "inet/wininet_module.h"
+#include "package/agent_names.h"
+#include "package/packx.h"
+#include "package/run_package.h"
+#include "setup/stub_setup.h"
+#include "setup/temp_folder.h"
+#include "util/cmdline.h"
+#include "util/files.h"
+#include "window/main_window.h"
+
+namespace kv {
+namespace {
+
+void OnTimer() {
+    if (ThisIs_AutoUpdateProg())
+        AgentTimerTick();
+    else
+        RunSetupFlow();
+}
+
+// Nothing may be extracted in vain: a window closed during a setup takes
+// the setup's folder with it.
+void OnDestroy() {
+    const std::string& folder = KeptSetupTempFolder();
+    if (!folder.empty()) DeleteTree(folder, false);
+}
+
+MainWindowLook LookOf(const TGFileInfo& package) {
+    MainWindowLook look;
+    look.caption = package.LangText("s0", DefaultMainCaption);
+    look.charset = package.LangCharset();
+    look.fontName = package.LangFontName();
+    look.fontSize = package.LangFontSize();
+    return look;
+}
+
+}  // namespace
+
+void InstallMainWindowHooks() {
+    MainWindowHooks hooks;
+    hooks.onTimer = OnTimer;
+    hooks.onDestroy = OnDestroy;
+    hooks.onTeardown = UnloadWinINet;
+    hooks.onPrivateMessage = OnAgentControlMessage;
+    SetMainWindowHooks(hooks);
+}
+
+void RunStubMainWindow() {
+    InstallMainWindowHooks();
+    RunMainWindow(WindowClassNameFor(ThisIs_AutoUpdateProg(), ProgramPath()), LookOf(RunPackage()));
+}
+
+}  // namespace kv
