@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "window/main_window.h"
 #include "util/kdebug.h"
+#include "window/main_window.h"
 
 namespace kv {
 

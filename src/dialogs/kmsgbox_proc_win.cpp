@@ -4,7 +4,8 @@
 
 #include "dialogs/kmsgbox_state_win.h"
 #include "util/message_pump.h"
-#include "util/text_utils.h"
+#include "util/text_numbers.h"
+#include "util/trace_lines.h"
 
 namespace kv {
 

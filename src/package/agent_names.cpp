@@ -1,5 +1,6 @@
 #include "package/agent_names.h"
 
+#include "util/path_text.h"
 #include "util/text_utils.h"
 
 namespace kv {

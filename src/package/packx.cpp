@@ -7,7 +7,7 @@
 #include "package/tokens.h"
 #include "util/files.h"
 #include "util/ksub.h"
-#include "util/text_utils.h"
+#include "util/text_numbers.h"
 
 namespace kv {
 namespace {

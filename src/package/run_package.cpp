@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "package/agent_names.h"
 #include "package/packx.h"
 #include "util/cmdline.h"
-#include "package/agent_names.h"
-#include "util/text_utils.h"
+#include "util/path_text.h"
 
 namespace kv {
 namespace {

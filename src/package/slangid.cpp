@@ -2,6 +2,7 @@
 
 #include "package/user_language.h"
 #include "util/ksub.h"
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
 
 namespace kv {

@@ -2,7 +2,7 @@
 
 #include "package/stubglob_values.h"
 #include "util/ksub.h"
-#include "util/text_utils.h"
+#include "util/text_numbers.h"
 
 namespace kv {
 namespace {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "util/text_dates.h"
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
 
 namespace kv {

@@ -1,12 +1,12 @@
 #include <exception>
 
-#include "package/stubglob.h"
 #include "package/packx.h"
 #include "package/run_package.h"
+#include "package/stubglob.h"
 #include "util/ini.h"
 #include "util/kdebug.h"
 #include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/text_numbers.h"
 
 namespace kv {
 namespace {

@@ -7,7 +7,8 @@
 #include "package/unpack_parts_win.h"
 #include "util/files.h"
 #include "util/kdebug.h"
-#include "util/text_utils.h"
+#include "util/path_text.h"
+#include "util/text_numbers.h"
 
 namespace kv::unpack {
 

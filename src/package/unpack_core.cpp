@@ -10,6 +10,7 @@
 
 #include "package/unpack.h"
 #include "util/ksub.h"
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
 
 namespace kv {

@@ -9,7 +9,7 @@
 #include "util/files.h"
 #include "util/message_pump.h"
 #include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/text_numbers.h"
 
 namespace kv::unpack {
 namespace {

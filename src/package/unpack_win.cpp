@@ -15,7 +15,8 @@
 #include "util/files.h"
 #include "util/kdebug.h"
 #include "util/message_pump.h"
-#include "util/text_utils.h"
+#include "util/path_text.h"
+#include "util/text_numbers.h"
 
 namespace kv {
 namespace {

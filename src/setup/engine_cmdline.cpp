@@ -1,6 +1,7 @@
 #include "setup/engine_cmdline.h"
 
-#include "util/folder_path.h"
+#include "util/path_text.h"
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
 
 namespace kv {

@@ -2,19 +2,19 @@
 
 #include <vector>
 
+#include "package/run_package.h"
 #include "package/stubglob.h"
-#include "util/files.h"
 #include "setup/engine_cmdline.h"
 #include "setup/exit_codes.h"
-#include "util/global_atom_win.h"
 #include "util/cmdline.h"
-#include "package/run_package.h"
 #include "util/exit_code.h"
-#include "window/main_window.h"
+#include "util/files.h"
+#include "util/global_atom_win.h"
 #include "util/kdebug.h"
 #include "util/message_pump.h"
 #include "util/process.h"
 #include "util/process_start.h"
+#include "window/main_window.h"
 
 namespace kv {
 namespace {

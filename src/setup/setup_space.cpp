@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "util/folder_path.h"
+#include "util/path_text.h"
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
 
 namespace kv {

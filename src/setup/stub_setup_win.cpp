@@ -8,20 +8,21 @@
 
 #include "dialogs/msgbox_win.h"
 #include "package/packx.h"
+#include "package/run_package.h"
 #include "package/unpack.h"
 #include "setup/engine_launch_win.h"
 #include "setup/exit_codes.h"
 #include "setup/setup_space.h"
 #include "setup/temp_folder.h"
 #include "util/cmdline.h"
-#include "package/run_package.h"
 #include "util/exit_code.h"
-#include "window/main_window.h"
 #include "util/files.h"
 #include "util/kdebug.h"
 #include "util/message_pump.h"
 #include "util/sysinfo.h"
 #include "util/text_utils.h"
+#include "util/trace_lines.h"
+#include "window/main_window.h"
 
 namespace kv {
 namespace {

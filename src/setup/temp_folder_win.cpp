@@ -7,6 +7,7 @@
 #include "setup/temp_folder.h"
 #include "util/files.h"
 #include "util/sysinfo.h"
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
 
 namespace kv {

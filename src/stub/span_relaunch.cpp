@@ -1,5 +1,6 @@
 #include "stub/span_relaunch.h"
 
+#include "util/path_text.h"
 #include "util/text_utils.h"
 
 namespace kv {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "setup/temp_folder.h"
-#include "util/cmdline.h"
 #include "stub/self_copy.h"
 #include "stub/span_relaunch.h"
+#include "util/cmdline.h"
 #include "util/kdebug.h"
 #include "util/process_start.h"
 

@@ -5,20 +5,21 @@
 #include <string>
 
 #include "autoupdate/test_mode.h"
-#include "package/packx.h"
-#include "stub/agent_control.h"
-#include "util/cmdline.h"
 #include "package/agent_names.h"
-#include "stub/run_mode.h"
+#include "package/packx.h"
 #include "package/run_package.h"
-#include "util/exit_code.h"
-#include "util/runlog.h"
+#include "stub/agent_control.h"
+#include "stub/main_window_role.h"
+#include "stub/run_mode.h"
 #include "stub/self_copy.h"
 #include "stub/stub.h"
-#include "stub/main_window_role.h"
+#include "util/cmdline.h"
 #include "util/exe_version.h"
+#include "util/exit_code.h"
 #include "util/files.h"
 #include "util/kdebug.h"
+#include "util/path_text.h"
+#include "util/runlog.h"
 #include "util/text_utils.h"
 
 namespace kv {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "util/cmdline.h"
 #include "stub/stub.h"
+#include "util/cmdline.h"
 #include "util/kdebug.h"
 #include "util/sysinfo.h"
 #include "util/system_library.h"

@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "util/text_utils.h"
+#include "util/text_dates.h"
 
 namespace kv {
 

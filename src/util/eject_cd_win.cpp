@@ -9,6 +9,7 @@ static_assert(IOCTL_STORAGE_EJECT_MEDIA == 0x2D4808, "storage eject-media reques
 
 #include "util/files.h"
 #include "util/kdebug.h"
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
 #include "util/win_handle.h"
 

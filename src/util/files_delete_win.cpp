@@ -8,7 +8,7 @@
 
 #include "util/files.h"
 #include "util/find_handle.h"
-#include "util/text_utils.h"
+#include "util/path_text.h"
 
 namespace kv {
 namespace {

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "util/files.h"
-#include "util/text_utils.h"
+#include "util/path_text.h"
 
 namespace kv {
 namespace {

@@ -1,9 +1,8 @@
 // The program's path and the system's folders.
 #include <windows.h>
 
-#include "util/folder_path.h"
+#include "util/path_text.h"
 #include "util/sysinfo.h"
-#include "util/text_utils.h"
 
 namespace kv {
 namespace {

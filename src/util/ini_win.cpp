@@ -5,7 +5,7 @@
 #include "util/ini.h"
 #include "util/kdebug.h"
 #include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/text_numbers.h"
 
 namespace kv {
 

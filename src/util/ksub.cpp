@@ -1,5 +1,6 @@
 #include "util/ksub.h"
 
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
 
 namespace kv {

@@ -1,6 +1,7 @@
 #include "util/os_describe.h"
 
 #include "util/ksub.h"
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 #include "util/process_data.h"
 
 #include "util/ksub.h"
-#include "util/text_utils.h"
+#include "util/text_numbers.h"
 
 namespace kv {
 namespace {

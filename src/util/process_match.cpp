@@ -1,6 +1,8 @@
 #include "util/process_match.h"
 
 #include "util/ksub.h"
+#include "util/path_text.h"
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
 
 namespace kv {

@@ -4,6 +4,7 @@
 
 #include "util/exec_pipe.h"
 #include "util/message_pump.h"
+#include "util/path_text.h"
 #include "util/process_analizer.h"
 #include "util/process_match.h"
 #include "util/process_psapi.h"
@@ -11,8 +12,8 @@
 #include "util/snapshot_handle.h"
 #include "util/sysinfo.h"
 #include "util/text_utils.h"
-#include "util/window_helpers.h"
 #include "util/win_handle.h"
+#include "util/window_helpers.h"
 
 namespace kv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "util/cmdline.h"
 #include "util/locale_seps.h"
-#include "util/text_utils.h"
+#include "util/path_text.h"
 
 namespace kv {
 namespace {

@@ -1,9 +1,20 @@
-// The two fixed-shape trace lines; kept apart from the pure formatters so
-// that code using only the text helpers does not pull in the trace channel.
+// The two fixed-shape trace lines.
 #include "util/kdebug.h"
-#include "util/text_utils.h"
+#include "util/trace_lines.h"
 
 namespace kv {
+
+std::string FormatTraceFields(const std::string& a, const std::string& b,
+                              const std::string& c, const std::string& d) {
+    return "[" + a + "]  [" + b + "]  [" + c + "]  [" + d + "]";
+}
+
+std::string FormatTraceException(const std::string& message, const std::string& where,
+                                 const std::string& extra) {
+    std::string line = " --- " + where;
+    if (!extra.empty()) line += " --- " + extra;
+    return line + " --- " + message;
+}
 
 void TraceFields(const std::string& a, const std::string& b, const std::string& c,
                  const std::string& d) {

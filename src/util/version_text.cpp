@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "util/ksub.h"
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
 
 namespace kv {

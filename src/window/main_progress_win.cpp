@@ -4,9 +4,9 @@
 
 #include <type_traits>
 
-#include "window/main_window_state_win.h"
 #include "util/progress.h"
 #include "window/main_window.h"
+#include "window/main_window_state_win.h"
 
 namespace kv {
 namespace {

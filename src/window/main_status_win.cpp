@@ -1,10 +1,10 @@
 // The status line and the window's visibility, as the setup flow drives them.
 #include <windows.h>
 
+#include "util/window_helpers.h"
+#include "window/main_window.h"
 #include "window/main_window_layout.h"
 #include "window/main_window_state_win.h"
-#include "window/main_window.h"
-#include "util/window_helpers.h"
 
 namespace kv {
 

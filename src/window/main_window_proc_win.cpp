@@ -9,7 +9,7 @@
 #include "util/kdebug.h"
 #include "util/message_pump.h"
 #include "util/runlog.h"
-#include "util/text_utils.h"
+#include "util/trace_lines.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
 #include "window/main_window_layout.h"

@@ -10,7 +10,6 @@
 #include "package/packx.h"
 #include "package/user_language.h"
 #include "util/ksub.h"
-#include "util/text_utils.h"
 
 namespace kv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "util/folder_path.h"
+#include "util/path_text.h"
 #include "util/registry_text.h"
 #include "util/version_text.h"
 

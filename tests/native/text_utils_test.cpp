@@ -1,8 +1,13 @@
+#include "util/path_text.h"
 #include "util/random.h"
+#include "util/text_dates.h"
+#include "util/text_numbers.h"
 #include "util/text_utils.h"
+#include "util/trace_lines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -174,8 +179,6 @@ TEST(TextShape, CharsAndReverse) {
     EXPECT_EQ(KeepChars("a1b2c3", "0123456789", ""), "123");
     EXPECT_EQ(KeepChars("a1b2\xff", "", "1"), "ab2\xff");  // empty allowed set: all codes
     EXPECT_EQ(KeepChars("a1b2", "ab12", "b"), "a12");
-    EXPECT_EQ(ReverseText("abc"), "cba");
-    EXPECT_EQ(ReverseText(""), "");
 }
 
 TEST(TextShape, PadLeft) {
@@ -265,15 +268,10 @@ TEST(TextReplace, Repeated) {
 // ---- Numbers --------------------------------------------------------------
 
 TEST(TextNumbers, SmallOnes) {
-    EXPECT_EQ(Min64(-3, 2), -3);
-    EXPECT_EQ(Max64(-3, 2), 2);
     EXPECT_EQ(EnsureRange64(5, 1, 3), 3);
     EXPECT_EQ(EnsureRange64(-5, 1, 3), 1);
     EXPECT_EQ(EnsureRange64(2, 1, 3), 2);
     EXPECT_EQ(EnsureRange64(2, 3, 1), 1);  // raised to the minimum, then lowered to the maximum
-    EXPECT_EQ(IfThenText(true, "a", "b"), "a");
-    EXPECT_EQ(IfThenInt64(false, 1, 2), 2);
-    EXPECT_EQ(IfThenChar(false, 'y', 'n'), 'n');
     EXPECT_EQ(BoolText(false), "FALSE");
     EXPECT_EQ(BoolText(true), "TRUE");
     EXPECT_EQ(BoolChar(true), '1');
@@ -329,7 +327,7 @@ TEST(TextNumbers, RandomRangeStaysInside) {
         {INT64_MIN, INT64_MAX}, {0, int64_t(1) << 40},
     };
     for (const auto& r : ranges) {
-        const int64_t lo = Min64(r.low, r.high), hi = Max64(r.low, r.high);
+        const int64_t lo = std::min(r.low, r.high), hi = std::max(r.low, r.high);
         for (int i = 0; i < 200; ++i) {
             const int64_t v = RandomRange64(r.low, r.high);
             ASSERT_GE(v, lo);

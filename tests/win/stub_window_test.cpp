@@ -12,17 +12,17 @@
 #include "dialogs/msgbox_font.h"
 #include "harness/harness.h"
 #include "harness/ui_automation.h"
-#include "window/download_abort.h"
 #include "package/slangid.h"
 #include "setup/temp_folder.h"
 #include "stub/main_window_role.h"
-#include "window/agent_state.h"
 #include "util/cmdline.h"
-#include "util/progress.h"
-#include "window/main_window.h"
 #include "util/dc_handle.h"
 #include "util/message_pump.h"
+#include "util/progress.h"
 #include "util/window_helpers.h"
+#include "window/agent_state.h"
+#include "window/download_abort.h"
+#include "window/main_window.h"
 
 namespace kv::test {
 namespace {

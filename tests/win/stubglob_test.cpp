@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "package/stubglob.h"
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
 #include "package/run_package.h"
+#include "package/stubglob.h"
 #include "util/ini.h"
 #include "util/sysinfo.h"
 
