@@ -1,5 +1,6 @@
 #include <ctime>
 
+#include "util/clock.h"
 #include "util/text_dates.h"
 
 namespace kv {
@@ -12,6 +13,13 @@ double NowValue() {
     return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                           local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,
                           int(ts.tv_nsec / 1000000));
+}
+
+uint32_t TickCountMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    // Cut to 32 bits like the Windows tick, so that it wraps the same way.
+    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
 
 }  // namespace kv

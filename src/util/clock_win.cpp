@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "util/clock.h"
 #include "util/text_dates.h"
 
 namespace kv {
@@ -10,5 +11,7 @@ double NowValue() {
     return EncodeDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond,
                           st.wMilliseconds);
 }
+
+uint32_t TickCountMs() { return GetTickCount(); }
 
 }  // namespace kv
