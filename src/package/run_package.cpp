@@ -11,12 +11,14 @@ namespace kv {
 namespace {
 
 std::unique_ptr<TGFileInfo> g_runPackage;
+std::string g_runPackagePath;
 bool g_isAutoUpdateProg = false;
 
 }  // namespace
 
 void OpenRunPackage(const std::string& programPath) {
     g_runPackage = std::make_unique<TGFileInfo>(programPath);
+    g_runPackagePath = programPath;
     g_isAutoUpdateProg = g_runPackage->IsAutoUpdateProgram();
 }
 
@@ -28,6 +30,9 @@ const TGFileInfo& RunPackage() {
     static const TGFileInfo empty{std::string()};
     return g_runPackage ? *g_runPackage : empty;
 }
+
+const std::string& RunPackagePath() { return g_runPackagePath; }
+std::string RunPackageFolder() { return ExtractFilePath(g_runPackagePath); }
 
 bool ThisIs_AutoUpdateProg() { return g_isAutoUpdateProg; }
 

@@ -13,6 +13,10 @@ void OpenRunPackage(const std::string& programPath);
 void FreeRunPackage();
 // Valid between OpenRunPackage and FreeRunPackage.
 const TGFileInfo& RunPackage();
+// The file the run's package was opened on (the running program), and its
+// folder with a trailing backslash: the agent's folder.
+const std::string& RunPackagePath();
+std::string RunPackageFolder();
 
 // The running package is marked as the auto-update program.
 bool ThisIs_AutoUpdateProg();

@@ -25,10 +25,6 @@ std::string UpdateSetupPath();
 // Agent folder + NameOfInformFile (empty name: the folder alone).
 std::string InformFilePath();
 
-// Points the two settings files at the given paths instead of the running
-// package's; an empty path restores the normal one. For tests.
-void SetSettingsFilesForTests(const std::string& originalPath, const std::string& infoPath);
-
 // ---- Installed settings: [OriginalSetup] -------------------------------------
 
 int64_t ProbeSecondsInterval();   // 0: once per start; -1: only on request

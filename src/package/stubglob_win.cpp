@@ -11,9 +11,6 @@
 namespace kv {
 namespace {
 
-std::string g_originalForTests;
-std::string g_infoForTests;
-
 const char* const SecOriginalSetup = "OriginalSetup";
 const char* const SecDirectories = "Directories";
 const char* const SecUnInstall = "UnInstall";
@@ -23,7 +20,8 @@ const char* const SecNewSetup = "NewSetup";
 const char* const SecGeneral = "General";
 const char* const SecAutoInform = "AutoInform";
 
-std::string AgentFolder() { return ProgramFolder(true); }
+// The running program's folder (the run's package is opened on it).
+std::string AgentFolder() { return RunPackageFolder(); }
 
 using PathFn = std::string (*)();
 
@@ -71,22 +69,15 @@ void WriteTime(const char* key, const char* twinKey, int64_t time) {
 // ---- File paths -------------------------------------------------------------
 
 std::string OriginalFilePath() {
-    if (!g_originalForTests.empty()) return g_originalForTests;
     return AgentFolder() + RunPackage().OriginalFileName();
 }
 
 std::string InfoFilePath() {
-    if (!g_infoForTests.empty()) return g_infoForTests;
     return AgentFolder() + RunPackage().InfoFileName();
 }
 
 std::string UpdateSetupPath() { return AgentFolder() + NameOfUpdateFile(); }
 std::string InformFilePath() { return AgentFolder() + NameOfInformFile(); }
-
-void SetSettingsFilesForTests(const std::string& originalPath, const std::string& infoPath) {
-    g_originalForTests = originalPath;
-    g_infoForTests = infoPath;
-}
 
 // ---- Installed settings -------------------------------------------------------
 

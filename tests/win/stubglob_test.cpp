@@ -100,17 +100,45 @@ const SwitchKey kInfoSwitches[] = {
     {kv::RemoveCheckForNewUpdateShortcut, "RemoveCheckForNewUpdateShortcut", -1},
 };
 
+// An agent package in a folder of the test, opened as the run's package:
+// its settings files are Product.original and Product.info beside it.
+bool BuildAgentPackage(const TempDir& dir, const std::string& infoFile) {
+    const std::string input = dir.File("readme.txt");
+    if (!WriteWholeFile(input, "agent\r\n")) return false;
+    kv::pack::PackageSpec spec;
+    spec.stubPath = StubPath();
+    spec.outputPath = dir.File("Agent.exe");
+    spec.inputs.push_back({input, ""});
+    spec.isAutoUpdateProgram = 1;
+    spec.update.url = "http://updates.example.test/product/";
+    spec.update.infoFile = infoFile;
+    spec.update.agentExeName = "Agent.exe";
+    std::string error;
+    const bool built = kv::pack::BuildPackage(spec, error);
+    EXPECT_TRUE(built) << error;
+    return built;
+}
+
+// Leaves the process as a plain program again: opening the test program
+// itself (no package) clears the agent flag for later tests.
+void OpenPlainRunPackage() {
+    kv::OpenRunPackage(kv::ProgramPath(false));
+    kv::FreeRunPackage();
+}
+
 class StubGlobFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.Valid());
+        ASSERT_TRUE(BuildAgentPackage(dir_, "Product.info"));
+        kv::OpenRunPackage(dir_.File("Agent.exe"));
         original_ = dir_.File("Product.original");
         info_ = dir_.File("Product.info");
-        kv::SetSettingsFilesForTests(original_, info_);
         kv::ResetOverrideEntries();
     }
     void TearDown() override {
-        kv::SetSettingsFilesForTests("", "");
+        kv::FreeRunPackage();
+        OpenPlainRunPackage();
         kv::ResetOverrideEntries();
     }
     void Put(const std::string& file, const std::string& section, const std::string& key, const std::string& v) {
@@ -268,39 +296,23 @@ TEST_F(StubGlobFiles, AChangeOnDiskIsSeenAtTheNextCall) {
 TEST_F(StubGlobFiles, DownloadedFilesLieInTheAgentFolder) {
     Put(info_, "NewSetup", "NameOfUpdateFile", "Setup2.exe");
     Put(info_, "AutoInform", "NameOfInformFile", "inform.txt");
-    EXPECT_EQ(kv::UpdateSetupPath(), kv::ProgramFolder(true) + "Setup2.exe");
-    EXPECT_EQ(kv::InformFilePath(), kv::ProgramFolder(true) + "inform.txt");
+    EXPECT_EQ(kv::UpdateSetupPath(), dir_.File("Setup2.exe"));
+    EXPECT_EQ(kv::InformFilePath(), dir_.File("inform.txt"));
 }
 
 TEST(StubGlobPaths, SettingsFilesAreNamedByTheRunningPackage) {
     TempDir dir;
     ASSERT_TRUE(dir.Valid());
-    const std::string input = dir.File("readme.txt");
-    ASSERT_TRUE(WriteWholeFile(input, "agent\r\n"));
-    kv::pack::PackageSpec spec;
-    spec.stubPath = StubPath();
-    spec.outputPath = dir.File("Agent.exe");
-    spec.inputs.push_back({input, ""});
-    spec.isAutoUpdateProgram = 1;
-    spec.update.url = "http://updates.example.test/product/";
-    spec.update.infoFile = "sub\\Product.v2.info";
-    spec.update.agentExeName = "Agent.exe";
-    std::string error;
-    ASSERT_TRUE(kv::pack::BuildPackage(spec, error)) << error;
-
+    ASSERT_TRUE(BuildAgentPackage(dir, "sub\\Product.v2.info"));
     kv::OpenRunPackage(dir.File("Agent.exe"));
     const std::string original = kv::OriginalFilePath();
     const std::string info = kv::InfoFilePath();
     kv::FreeRunPackage();
-    // Leave the process as a plain program again: opening the test
-    // program itself (no package) clears the agent flag for later tests.
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    kv::OpenRunPackage(self);
-    kv::FreeRunPackage();
-    // The agent folder is the running program's, not the package file's.
-    EXPECT_EQ(original, kv::ProgramFolder(true) + "Product.original");
-    EXPECT_EQ(info, kv::ProgramFolder(true) + "Product.v2.info");
+    OpenPlainRunPackage();
+    // Beside the running program, whatever folder the information file
+    // was named with.
+    EXPECT_EQ(original, dir.File("Product.original"));
+    EXPECT_EQ(info, dir.File("Product.v2.info"));
 }
 
 }  // namespace
