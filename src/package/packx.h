@@ -145,13 +145,26 @@ public:
     std::string OriginalFileName() const;
     std::string AgentExeName() const;
     bool IsHidden() const;
+    // Field 3 of the update settings, descrambled when asked (a damaged
+    // token then reads as a random number text, see DescrambleToken).
     std::string UpdateToken(bool descramble) const;
 
     std::string DownloadUrl() const;
     std::string DownloadFileName() const;
     bool AlwaysDownload() const;
+    // Field 3 of the download settings, descrambled as UpdateToken.
     std::string DownloadToken(bool descramble) const;
     std::string DownloadSize() const;
+
+    // Both download tokens descramble, to the same text. A token that
+    // fails descrambling equals nothing, not even itself.
+    bool SameDownloadToken(const TGFileInfo& other) const;
+    // Whether the file at `path` carries this package's update token:
+    // kind kTokenFilePackage (2) reads the file as a package,
+    // kTokenFileTokenText (3) as a token text (see ParseTokenText). False
+    // for any other kind, an unreadable file, or a token on either side
+    // that fails descrambling.
+    bool CheckToken(const std::string& path, int kind) const;
 
     // The record of LanguageTable for a language name (see
     // kv::FindLanguageRecord): "*" when there is none.

@@ -12,6 +12,7 @@
 #include "package/tokens.h"
 #include "package/unpack.h"
 #include "package/unpack_core.h"
+#include "util/scrambler.h"
 
 namespace {
 
@@ -86,6 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)info.DownloadToken(true);
     (void)info.DownloadSize();
     (void)DescrambleToken(src.Bytes().substr(0, 512));
+    {
+        // A downloaded token text is as untrusted as a package.
+        const std::string head = src.Bytes().substr(0, 4096);
+        std::string token, rest;
+        (void)ParseTokenText(head, token, rest);
+        Check(kv::ScrambleText(kv::ScrambleText(head, true, false), false, false) == head ||
+              head.compare(0, 12, kv::kScrambledMarker) == 0);
+        (void)kv::ScrambleText(head, false, true);
+    }
 
     (void)PackageChecksum(src, t.TrailerSize);
     uint32_t tail = 0;

@@ -138,6 +138,32 @@ inline std::string SignablePe(size_t size) {
     return b;
 }
 
+// A header block: its 32-bit length, then the text.
+inline std::string Framed(const std::string& text) {
+    std::string b(4, '\0');
+    Put32(b, 0, uint32_t(text.size()));
+    return b + text;
+}
+
+// A trailer for a two-block package of ours (PackageStart set by HandPackage).
+inline TPackTrailer SampleTrailer() {
+    TPackTrailer t;
+    t.Byte0 = 1;
+    t.HeaderCount = 2;
+    t.Magic = kPackMagic;
+    t.TrailerSize = 74;
+    return t;
+}
+
+// stub + header blocks + trailer, laid out by hand (PackageStart = stub).
+inline std::string HandPackage(const std::string& stub, const std::vector<std::string>& headers, TPackTrailer t) {
+    std::string b = stub;
+    t.PackageStart = uint32_t(stub.size());
+    for (const std::string& h : headers) b += Framed(h);
+    const auto rec = t.Encode();
+    return b + std::string(rec.begin(), rec.end());
+}
+
 inline std::string Inflate(const std::string& in, bool& ok) {
     ok = false;
     z_stream z{};

@@ -10,31 +10,9 @@ namespace kv {
 namespace {
 
 using testing::FakePe;
+using testing::HandPackage;
 using testing::Put32;
-
-std::string Framed(const std::string& text) {
-    std::string b(4, '\0');
-    Put32(b, 0, uint32_t(text.size()));
-    return b + text;
-}
-
-TPackTrailer SampleTrailer() {
-    TPackTrailer t;
-    t.Byte0 = 1;
-    t.HeaderCount = 2;
-    t.Magic = kPackMagic;
-    t.TrailerSize = 74;
-    return t;
-}
-
-// stub + header blocks + trailer, laid out by hand (PackageStart = stub).
-std::string HandPackage(const std::string& stub, const std::vector<std::string>& headers, TPackTrailer t) {
-    std::string b = stub;
-    t.PackageStart = uint32_t(stub.size());
-    for (const std::string& h : headers) b += Framed(h);
-    const auto rec = t.Encode();
-    return b + std::string(rec.begin(), rec.end());
-}
+using testing::SampleTrailer;
 
 void SetSignedEnd(std::string& b, uint64_t end) {
     Put32(b, 248, uint32_t(end >> 32));

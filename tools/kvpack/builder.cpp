@@ -2,13 +2,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
 
 #include "kvpack/dos_time.h"
+#include "kvpack/input_file.h"
 #include "kvpack/kvpack.h"
 #include "kvpack/lang_ini.h"
 #include "kvpack/output_file.h"
@@ -23,10 +23,6 @@ namespace kv::pack {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Largest content piece; zlib's lengths are 32-bit on Windows and a
-// block's length is a signed 32-bit word.
-constexpr uint64_t kLargestEntrySize = 1u << 30;
 
 struct SourceFile {
     std::string path;
@@ -74,24 +70,6 @@ bool CheckField(const std::string& what, const std::string& value, std::string& 
     }
     if (value.find('\0') != std::string::npos) {
         error = what + " contains a zero byte";
-        return false;
-    }
-    return true;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    const std::unique_ptr<ByteSource> src = OpenFileSource(path);
-    if (!src) {
-        error = "cannot open " + path;
-        return false;
-    }
-    if (src->Size() > kLargestEntrySize) {
-        error = path + " is too large";
-        return false;
-    }
-    bytes.assign(size_t(src->Size()), '\0');
-    if (!bytes.empty() && src->ReadAt(0, &bytes[0], bytes.size()) != bytes.size()) {
-        error = "cannot read " + path;
         return false;
     }
     return true;
@@ -541,10 +519,7 @@ bool BuildPackage(const PackageSpec& spec, std::string& error, std::vector<std::
     std::string stub;
     if (!LoadStub(spec, stub, error)) return false;
 
-    std::mt19937 rng(spec.haveTokenSeed
-                         ? spec.tokenSeed
-                         : uint32_t(std::random_device()() ^
-                                    uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())));
+    std::mt19937 rng = TokenRng(spec.haveTokenSeed, spec.tokenSeed);
     std::string headers;
     if (!HeaderTexts(spec, rng, headers, error)) return false;
     std::vector<SourceFile> files;

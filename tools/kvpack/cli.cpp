@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace kv::pack {
 namespace {
@@ -33,6 +34,7 @@ std::string HelpText() {
     return R"(kvpack - append a setup package to a copy of the stub
 
 Usage: kvpack --stub STUB.exe --out SETUP.exe [options] [FILE|FOLDER ...]
+       kvpack --token-text PAGE --out FILE [--update-token TEXT] [--scrambled]
        kvpack --info SETUP.exe   (print what the stub will read from a package)
 
 Input
@@ -98,6 +100,14 @@ Layouts
   A file larger than the room left in a segment continues in the next one
   as further entries of the same name.
 
+Token text (the agent's inform file)
+  --token-text PAGE        write FILE as "x|TOKEN|a|b|" followed by the bytes
+                           of PAGE, where TOKEN is the --update-token written
+                           scrambled (x, a and b are not read); the agent
+                           accepts it only when TOKEN is its own update token
+  --scrambled              write the whole text in the "Scrambled=01" form
+  Only --out, --update-token, --token-seed and --scrambled apply here.
+
 Exit status: 0 written, 1 build error (nothing written), 2 usage error.
 )";
 }
@@ -154,6 +164,7 @@ CliResult ParseArguments(const std::vector<std::string>& args, PackageSpec& spec
              return true;
          }},
         {"--segment-size", [&spec](const std::string& v) { return ParseSize(v, spec.segmentSize); }},
+        {"--token-text", text(spec.tokenTextPage)},
     };
     const std::map<std::string, std::function<bool(uint64_t)>> flags = {
         {"--ask-before-extract", [&spec](uint64_t n) { spec.askBeforeExtract = n != 0; return n <= 1; }},
@@ -161,6 +172,7 @@ CliResult ParseArguments(const std::vector<std::string>& args, PackageSpec& spec
         {"--agent-log", [&spec](uint64_t n) { spec.agentLog = n != 0; return n <= 1; }},
         {"--spanned", [&spec](uint64_t n) { spec.spanned = n != 0; return n <= 1; }},
         {"--sign-prep", [&spec](uint64_t n) { spec.signPrep = n != 0; return n <= 1; }},
+        {"--scrambled", [&spec](uint64_t n) { spec.scrambledTokenText = n != 0; return n <= 1; }},
         {"--store-all",
          [&spec](uint64_t n) {
              if (n != 0) spec.storeMode = StoreMode::StoreAll;
@@ -172,15 +184,18 @@ CliResult ParseArguments(const std::vector<std::string>& args, PackageSpec& spec
         {"--auto-update-program", [&spec](uint64_t n) { spec.isAutoUpdateProgram = uint8_t(n); return true; }},
     };
 
+    std::set<std::string> seen;  // option names given; "FILE" for a bare argument
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h" || arg == "/?") return CliResult::Help;
         if (arg.compare(0, 2, "--") != 0) {
             spec.inputs.push_back({arg, ""});
+            seen.insert("FILE");
             continue;
         }
         const size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
+        seen.insert(name);
         const bool inlineValue = eq != std::string::npos;
         const std::string value = inlineValue ? arg.substr(eq + 1) : std::string();
 
@@ -222,6 +237,25 @@ CliResult ParseArguments(const std::vector<std::string>& args, PackageSpec& spec
             error = "bad value for " + name + ": " + given;
             return CliResult::Error;
         }
+    }
+    const std::set<std::string> tokenTextOptions = {"--token-text", "--out", "--update-token", "--token-seed",
+                                                    "--scrambled"};
+    if (seen.count("--token-text") != 0) {
+        for (const std::string& name : seen) {
+            if (tokenTextOptions.count(name) == 0) {
+                error = (name == "FILE" ? std::string("input files") : name) + " cannot be used with --token-text";
+                return CliResult::Error;
+            }
+        }
+        if (spec.outputPath.empty()) {
+            error = "--token-text needs --out (see --help)";
+            return CliResult::Error;
+        }
+        return CliResult::TokenText;
+    }
+    if (seen.count("--scrambled") != 0) {
+        error = "--scrambled applies only to --token-text";
+        return CliResult::Error;
     }
     if (spec.stubPath.empty() || spec.outputPath.empty()) {
         error = "--stub and --out are required (see --help)";

@@ -7,10 +7,12 @@
 
 namespace kv::pack {
 
-enum class CliResult { Build, Help, Error };
+// Build: write a package; TokenText: write a token text (--token-text).
+enum class CliResult { Build, TokenText, Help, Error };
 
 // Parses the arguments (without the program name). Options take their
 // value as the next argument or after '='; flags accept "=0".."=255".
+// With --token-text only the options of that mode are accepted.
 CliResult ParseArguments(const std::vector<std::string>& args, PackageSpec& spec, std::string& error);
 
 // The --help text: every option and the layouts of segmented and

@@ -85,6 +85,12 @@ struct PackageSpec {
     // Seed for the token scrambling; without one the output differs run by run.
     bool haveTokenSeed = false;
     uint32_t tokenSeed = 0;
+
+    // Token-text mode (kvpack --token-text, see WriteTokenText): instead
+    // of a package, outputPath becomes a token text around this page file
+    // carrying update.token, in the "Scrambled=01" form when asked.
+    std::string tokenTextPage;
+    bool scrambledTokenText = false;
 };
 
 // Builds the package. Every file is first written under a temporary name;

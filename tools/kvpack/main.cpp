@@ -6,6 +6,7 @@
 #include "kvpack/cli.h"
 #include "kvpack/kvpack.h"
 #include "kvpack/package_info.h"
+#include "kvpack/token_text.h"
 
 int main(int argc, char** argv) {
     using namespace kv::pack;
@@ -23,6 +24,13 @@ int main(int argc, char** argv) {
         case CliResult::Error:
             std::fprintf(stderr, "kvpack: %s\n", error.c_str());
             return 2;
+        case CliResult::TokenText:
+            if (!WriteTokenText(spec, error)) {
+                std::fprintf(stderr, "kvpack: %s\n", error.c_str());
+                return 1;
+            }
+            std::printf("%s\n", spec.outputPath.c_str());
+            return 0;
         case CliResult::Build:
             break;
     }

@@ -1,5 +1,6 @@
 #include "kvpack/token_scramble.h"
 
+#include <chrono>
 #include <vector>
 
 namespace kv::pack {
@@ -42,6 +43,12 @@ std::string ScrambleToken(const std::string& clear, std::mt19937& rng) {
         out.push_back(char(kHex[raw[i] & 0xF] + 50));
     }
     return out;
+}
+
+std::mt19937 TokenRng(bool haveSeed, uint32_t seed) {
+    if (haveSeed) return std::mt19937(seed);
+    return std::mt19937(uint32_t(std::random_device()() ^
+                                 uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())));
 }
 
 }  // namespace kv::pack

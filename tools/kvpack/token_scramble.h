@@ -12,4 +12,9 @@ namespace kv::pack {
 // result gives `clear` back, for any bytes and any length.
 std::string ScrambleToken(const std::string& clear, std::mt19937& rng);
 
+// The generator for the random bytes of scrambled output: seeded with
+// `seed` when `haveSeed` (reproducible output), otherwise differently on
+// every run.
+std::mt19937 TokenRng(bool haveSeed, uint32_t seed);
+
 }  // namespace kv::pack
