@@ -60,6 +60,7 @@ public:
     std::string BaseUrl() const;
     // BaseUrl() + path (a leading "/" of path is dropped).
     std::string Url(const std::string& path) const;
+    // The content port (0 when not ready).
     unsigned short Port() const { return port_; }
     // The served folder (Windows path, no trailing backslash).
     std::string Folder() const;
