@@ -61,11 +61,25 @@
 //   CloseTopLevelWindows(cls, pid, ms)   WM_CLOSE to each, wait until gone:
 //                                teardown, so that no test leaves a box open
 //
+// Test HTTP(S) server (http_server.h; the server is tests/servers/kvhttpd.py)
+//   HttpServer s(kind[, lifetime_s]);  Http, Https (the test authority,
+//                                installed into the prefix on first use) or
+//                                HttpsUntrusted; stopped on destruction
+//   s.Ready(), s.Failure()       started, or why not (with the server's log)
+//   s.BaseUrl(), s.Url(path)     "http://127.0.0.1:PORT/", "https://localhost:PORT/"
+//   s.Folder(), s.AddFile(path, bytes)   the served folder
+//   s.SetRule(path, HttpRule)    status, no length, Last-Modified, HTML 404
+//                                page, early close, trickle
+//   s.Count(path[, method]), s.Requests(), s.Reset(), s.Stop(ms), s.Log()
+//   UnixPath(winPath) (paths.h)  the host path Wine maps a Windows path to
+//   Loopback HTTP client for the control port (loopback_http.h)
+//
 // Worker thread (worker_thread.h): WorkerThread t(fn); t.Wait(ms); the
 //   destructor waits (bounded) and ends the thread if it still runs. Runs
 //   a modal box while the test thread drives it.
 #include "harness/deadline.h"
 #include "harness/files.h"
+#include "harness/http_server.h"
 #include "harness/paths.h"
 #include "harness/process.h"
 #include "harness/trace_receiver.h"

@@ -36,6 +36,25 @@ std::string WinPath(const std::string& unixPath) {
     return "Z:" + p;
 }
 
+std::string UnixPath(const std::string& winPath) {
+    // Exported by Wine's kernel32 only: char* (CDECL*)(LPCWSTR), the text
+    // on the process heap.
+    using ToUnixFn = char*(__cdecl*)(const WCHAR*);
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const auto toUnix = reinterpret_cast<ToUnixFn>(
+        reinterpret_cast<void*>(kernel ? GetProcAddress(kernel, "wine_get_unix_file_name") : nullptr));
+    if (toUnix == nullptr) return std::string();
+    const int n = MultiByteToWideChar(CP_ACP, 0, winPath.c_str(), -1, nullptr, 0);
+    if (n <= 0) return std::string();
+    std::wstring wide(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, winPath.c_str(), -1, &wide[0], n);
+    char* unix = toUnix(wide.c_str());
+    if (unix == nullptr) return std::string();
+    std::string result(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
 std::string BuildDir() { return WinPath(KV_BUILD_DIR); }
 std::string SourceDir() { return WinPath(KV_SOURCE_DIR); }
 std::string StubPath() { return BuildDir() + "\\src\\stub.exe"; }

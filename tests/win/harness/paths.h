@@ -7,6 +7,10 @@ namespace kv::test {
 // "/tmp/x/y" -> "Z:\tmp\x\y" (Wine maps Z: to the host's root); a path that
 // already has a drive is returned with its slashes turned into backslashes.
 std::string WinPath(const std::string& unixPath);
+// The host path of a Windows path (Wine's own mapping, so drive C: and
+// the other drives of the prefix work too); empty when Wine has none (or
+// the tests run on Windows itself).
+std::string UnixPath(const std::string& winPath);
 // The Win32 build folder and the source folder, as Windows paths.
 std::string BuildDir();
 std::string SourceDir();
