@@ -31,23 +31,33 @@ double ProbeDrive(char letter) {
     std::string probe = root + "TEMP";
     if (FolderExists(probe)) probe += "\\TEMP" + RandomSuffix();
     // Only a folder made here is written to and deleted again.
-    if (!MakeFreshTempFolder(probe)) return 0;
+    if (MakeFreshTempFolder(probe) != FreshFolder::Made) return 0;
     WriteFileText(probe + "\\~aa.tmp", "aa", 0, false);
     const double free = FileExists(probe + "\\~aa.tmp") ? DiskFree(probe) : 0;
     DeleteTree(probe, false);
     return free > 0 ? free : 0;
 }
 
-// The folder, made afresh; empty (and a trace line) when it cannot be.
+// What holds the name in the end.
+FreshFolder Verdict(const std::string& folder) {
+    if (IsPlainFolder(folder)) return FreshFolder::Made;
+    if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return FreshFolder::Refused;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FreshFolder::Missing
+                                                                          : FreshFolder::Refused;
+}
+
+// The folder as made by MakeFreshTempFolder; empty (and a trace line) when
+// something else holds its name.
 std::string MadeOrEmpty(const std::string& folder) {
-    if (MakeFreshTempFolder(folder)) return folder;
+    if (MakeFreshTempFolder(folder) != FreshFolder::Refused) return folder;
     TraceLine(Pid() + " ==== temp folder refused: " + folder + " is not a plain folder of this setup");
     return std::string();
 }
 
 }  // namespace
 
-bool MakeFreshTempFolder(const std::string& folder) {
+FreshFolder MakeFreshTempFolder(const std::string& folder) {
     // A stale folder of the name (an earlier run that did not finish) goes
     // first, so that no old file is mistaken for a freshly extracted one;
     // a link at the name goes as a link, never followed. A file stays:
@@ -63,18 +73,18 @@ bool MakeFreshTempFolder(const std::string& folder) {
     // between extraction and the engine's elevated start.
     const bool elevated = ProcessIsElevated();
     const SecurityDescriptor descriptor = elevated ? AdminsOnlyWriteDescriptor() : SecurityDescriptor();
-    if (elevated && !descriptor) return false;
+    if (elevated && !descriptor) return FreshFolder::Refused;
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
     if (!CreateDirectoryA(folder.c_str(), descriptor ? &attributes : nullptr)) {
         // A stale folder that could not be emptied (the relaunched copy
         // runs from it) is used as it is, with the descriptor a new one
         // would have had.
-        if (!IsPlainFolder(folder)) return false;
-        if (descriptor && !ApplyFolderDescriptor(folder, descriptor)) return false;
+        if (IsPlainFolder(folder) && descriptor && !ApplyFolderDescriptor(folder, descriptor))
+            return FreshFolder::Refused;
     }
     // Something else may have taken the name since (a link or a file
     // planted in the gap): nothing is extracted there.
-    return IsPlainFolder(folder);
+    return Verdict(folder);
 }
 
 std::string SetupTempFolder() {

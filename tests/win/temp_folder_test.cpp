@@ -1,7 +1,8 @@
-// The setup's fresh temp folder under Wine: made with its parents, a stale
-// one emptied without entering its links, refused when something other
-// than a plain folder holds the name (a link is never followed, a file is
-// never deleted), and, since Wine runs every process elevated, closed to
+// The setup's fresh temp folder under Wine: made with its parents, missing
+// where nothing can be made, a stale one emptied without entering its
+// links, refused when something other than a plain folder holds the name
+// (a link is never followed, a file is never deleted), and, since Wine
+// runs every process elevated, closed to
 // everyone but Administrators and SYSTEM. Wine keeps no access list of
 // its own (it shows one made from the host's file modes), so the
 // descriptor is checked where it is handed to the system.
@@ -12,6 +13,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,17 @@
 #include "util/folder_security_win.h"
 #include "util/win_handle.h"
 
+namespace kv {
+// For the test's failure messages.
+inline void PrintTo(FreshFolder verdict, std::ostream* os) {
+    *os << (verdict == FreshFolder::Made ? "Made" : verdict == FreshFolder::Missing ? "Missing" : "Refused");
+}
+}  // namespace kv
+
 namespace {
 
 using namespace kv::test;
+using kv::FreshFolder;
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -83,9 +93,18 @@ TEST(FreshTempFolder, MadeWithItsParents) {
     TempDir dir;
     ASSERT_TRUE(dir.Valid());
     const std::string folder = dir.File("a\\b\\SETUP_1");
-    EXPECT_TRUE(kv::MakeFreshTempFolder(folder));
+    EXPECT_EQ(kv::MakeFreshTempFolder(folder), FreshFolder::Made);
     EXPECT_TRUE(kv::IsPlainFolder(folder));
     EXPECT_TRUE(ListFolder(folder).empty());
+}
+
+TEST(FreshTempFolder, MissingWhenNothingCanBeMadeThere) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Valid());
+    ASSERT_TRUE(WriteWholeFile(dir.File("file"), "a file, not a folder"));
+    // No folder can be made below a file, and nothing is there.
+    EXPECT_EQ(kv::MakeFreshTempFolder(dir.File("file\\SETUP_8")), FreshFolder::Missing);
+    EXPECT_EQ(ReadWholeFile(dir.File("file")), "a file, not a folder");
 }
 
 TEST(FreshTempFolder, AStaleFolderIsEmptiedWithoutEnteringItsLinks) {
@@ -102,7 +121,7 @@ TEST(FreshTempFolder, AStaleFolderIsEmptiedWithoutEnteringItsLinks) {
     ASSERT_TRUE(SetFileAttributesA((folder + "\\Engine.exe").c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(MakeHostLink(folder + "\\link", precious));
 
-    EXPECT_TRUE(kv::MakeFreshTempFolder(folder));
+    EXPECT_EQ(kv::MakeFreshTempFolder(folder), FreshFolder::Made);
     EXPECT_TRUE(kv::IsPlainFolder(folder));
     EXPECT_FALSE(Exists(folder + "\\Engine.exe"));
     EXPECT_FALSE(Exists(folder + "\\sub"));
@@ -131,9 +150,10 @@ TEST(FreshTempFolder, RefusedWhenSomethingElseHoldsTheName) {
     // Windows removes a link and makes the folder; Wine cannot remove one,
     // and then the folder is refused. Either way nothing goes through it.
     for (const std::string& link : {linkToPrecious, linkToEmpty}) {
-        const bool made = kv::MakeFreshTempFolder(link);
-        EXPECT_EQ(made, kv::IsPlainFolder(link)) << link;
-        EXPECT_EQ(!made, kv::IsLink(link)) << link;
+        const FreshFolder verdict = kv::MakeFreshTempFolder(link);
+        EXPECT_NE(verdict, FreshFolder::Missing) << link;
+        EXPECT_EQ(verdict == FreshFolder::Made, kv::IsPlainFolder(link)) << link;
+        EXPECT_EQ(verdict == FreshFolder::Refused, kv::IsLink(link)) << link;
     }
     EXPECT_EQ(ListFolder(precious), std::vector<std::string>{"precious.txt"});
     EXPECT_EQ(ReadWholeFile(precious + "\\precious.txt"), "precious");
@@ -141,7 +161,7 @@ TEST(FreshTempFolder, RefusedWhenSomethingElseHoldsTheName) {
     EXPECT_TRUE(kv::IsPlainFolder(empty));
 
     // A file is not ours to delete.
-    EXPECT_FALSE(kv::MakeFreshTempFolder(file));
+    EXPECT_EQ(kv::MakeFreshTempFolder(file), FreshFolder::Refused);
     EXPECT_EQ(ReadWholeFile(file), "not a folder");
 }
 
@@ -171,14 +191,14 @@ TEST(FreshTempFolder, ElevatedOnlyAdministratorsAndSystemMayWrite) {
 
     g_recorded = Recorded();
     g_recorded.folder = fresh;
-    EXPECT_TRUE(kv::MakeFreshTempFolder(fresh));
+    EXPECT_EQ(kv::MakeFreshTempFolder(fresh), FreshFolder::Made);
     EXPECT_TRUE(g_recorded.created);
     EXPECT_EQ(g_recorded.createDacl, expected);
     EXPECT_TRUE(g_recorded.appliedDacls.empty());
 
     g_recorded = Recorded();
     g_recorded.folder = stale;
-    EXPECT_TRUE(kv::MakeFreshTempFolder(stale));
+    EXPECT_EQ(kv::MakeFreshTempFolder(stale), FreshFolder::Made);
     EXPECT_EQ(ReadWholeFile(stale + "\\running.exe"), "in use");
     EXPECT_EQ(g_recorded.appliedDacls, std::vector<std::string>{expected});
 }
