@@ -193,7 +193,7 @@ TEST_F(AgentTest, RestartWaitsThenRewritesAndRestartsTheCopy) {
     ChildProcess plain;
     ASSERT_TRUE(StartPlain(plain, "/_ZZ=99 /WAIT=10"));
     // The old copy ends meanwhile, as a restarting agent does.
-    ASSERT_TRUE(receiver_.WaitFor(" CreateAndRun_X_Exe-2\r\n", kStartMs));
+    ASSERT_TRUE(receiver_.WaitFor(Pid(plain.Pid()) + " CreateAndRun_X_Exe-2\r\n", kStartMs));
     PostMessageA(old.Window(), wm_ShutDown, 0, 0);
     ASSERT_TRUE(old.WaitEnd(kTicksMs));
     ASSERT_TRUE(plain.Wait(kRunMs));
@@ -231,7 +231,8 @@ TEST_F(AgentTest, RestartWhileTheOldCopyStillRunsStartsTheOldFileWhichLeavesAtOn
     const std::vector<std::string> plainLog = Messages(ReadRunLog(LogPath()), "   ");
     EXPECT_NE(LineStartingWith(plainLog, "Create X_ File failed: "), "");
     EXPECT_EQ(CountStartingWith(plainLog, "WinExec: "), 2u);
-    EXPECT_NE(LineStartingWith(plainLog, "X_ process ended after "), "");
+    // The wait was for the started copy's own window, not the old one's.
+    EXPECT_EQ(LineStartingWith(plainLog, "X_ window up"), "");
     const std::string start = " ==== STUB START ====> \"" + XPath() + "\"";
     ASSERT_TRUE(receiver_.WaitFor(start, kStartMs));
     const std::string text = receiver_.Text();
