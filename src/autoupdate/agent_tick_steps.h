@@ -9,11 +9,11 @@
 namespace kv {
 
 struct AgentTickPlan {
-    bool quit = false;            // the countdown has run out: end the agent
-    int32_t timerCount = 0;       // the timer count of this tick
+    bool quit = false;               // the countdown has run out: end the agent
+    int32_t timerCount = 0;          // the timer count of this tick
     int32_t shutdownCountdown = -1;  // the countdown left after this tick
-    int32_t testCycleState = 0;   // the test-cycle state of this tick
-    bool checkDue = false;        // the timer count allows a check (>= 1)
+    int32_t testCycleState = 0;      // the test-cycle state of this tick
+    bool checkDue = false;           // the timer count allows a check (>= 1)
 };
 
 // The steps before the check: activity idle; a requested test cycle (2)
