@@ -2,20 +2,70 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
+#include "autoupdate/agent_shot.h"
+#include "autoupdate/agent_tick_steps.h"
+#include "dialogs/msgbox_font.h"
+#include "package/stubglob.h"
 #include "util/kdebug.h"
-#include "window/main_window.h"
+#include "util/runlog.h"
+#include "window/agent_state.h"
 
 namespace kv {
+namespace {
 
-// The agent's cycle is not part of this build yet. Like every role still
-// missing, the agent ends its run (on its first tick) and says so on the
-// trace channel instead of staying resident with nothing to do.
+bool g_inTick = false;
+uint32_t g_tickNumber = 0;
+
+// Held for one tick: the nested message pumps of a check deliver further
+// ticks, which must return at once.
+class TickGuard {
+public:
+    TickGuard() { g_inTick = true; }
+    ~TickGuard() { g_inTick = false; }
+    TickGuard(const TickGuard&) = delete;
+    TickGuard& operator=(const TickGuard&) = delete;
+};
+
+std::string Pid() { return std::to_string(GetCurrentProcessId()); }
+
+void LogTick(const AgentTickPlan& plan) {
+    std::string line = "Tick " + std::to_string(g_tickNumber) + ": AutoUpdateTimerCount=" +
+                       std::to_string(plan.timerCount);
+    if (plan.shutdownCountdown >= 0) line += " ShutDownIn=" + std::to_string(plan.shutdownCountdown);
+    if (plan.testCycleState != TestCycleNone) line += " TestCycle=" + std::to_string(plan.testCycleState);
+    if (plan.quit) line += " Quit";
+    LogLine(line);
+}
+
+}  // namespace
+
 void AgentTimerTick() {
-    KillTimer(MainWindowHandle(), MainTimerId);
-    TraceLine(std::to_string(GetCurrentProcessId()) + " ==== not in this build: agent tick ====");
-    PostQuitMessage(0);
+    if (g_inTick) return;
+    const TickGuard guard;
+    ++g_tickNumber;
+
+    if (AgentInfoFileOnly()) {
+        // The download of the information file alone comes with the
+        // agent's downloads; the request is used up all the same.
+        TraceLine("-------------- JustDownloadInfoFile ---------------");
+        SetAgentInfoFileOnly(false);
+        SetAgentActivity(AgentIdle);
+        return;
+    }
+
+    // The boxes of this tick speak in the installed product's font.
+    SetMessageBoxFont(MsgBoxFontName(), int(MsgBoxFontSize()), int(MsgBoxCharSet()));
+
+    const AgentTickPlan plan = AdvanceAgentTick();
+    if (plan.quit) PostQuitMessage(0);
+    TraceLine(Pid() + " AutoUpdateTimerCount=" + std::to_string(plan.timerCount));
+    if (RunLogEnabled() && TickWorthLogging(g_tickNumber, plan)) LogTick(plan);
+
+    if (plan.checkDue) RunAgentShot();
+    FinishAgentTick();
 }
 
 }  // namespace kv

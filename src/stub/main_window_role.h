@@ -11,7 +11,8 @@ namespace kv {
 void InstallMainWindowHooks();
 
 // Installs the hooks and runs the main window with the running package's
-// caption, layout and dialog font.
+// caption, layout and dialog font; an agent first applies its
+// "/TRANSIENTx=" override list.
 void RunStubMainWindow();
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "package/run_package.h"
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
+#include "stub/agent_control.h"
 #include "util/cmdline.h"
 #include "util/files.h"
 #include "window/main_window.h"
@@ -53,6 +54,9 @@ void InstallMainWindowHooks() {
 
 void RunStubMainWindow() {
     InstallMainWindowHooks();
+    // With "/SleepX=" (applied by the window), the switches an agent takes
+    // from its own command line.
+    if (ThisIs_AutoUpdateProg()) ApplyTransientSwitch();
     RunMainWindow(WindowClassNameFor(ThisIs_AutoUpdateProg(), ProgramPath()), LookOf(RunPackage()));
 }
 

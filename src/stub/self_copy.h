@@ -4,7 +4,11 @@
 
 namespace kv {
 
-// Plain agent: writes the X_ copy beside itself and starts it.
+// Plain agent: unless an X_ agent runs and no restart ("/_ZZ=99") is
+// asked for, waits "/WAIT=" seconds, writes the X_ copy beside itself
+// (a failed copy starts the old file), starts it hidden with the
+// "/TRANSIENT=" and "/DELAY=" pieces, and, when there are requests to
+// forward, waits up to 3 s for the copy's main window.
 void CreateAndRun_X_Exe();
 // Multi-disk setup: copies itself into the temp folder as Y_ and starts
 // the copy on the first disk file.

@@ -4,12 +4,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <sstream>
 
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
+#include "window/private_messages.h"
 
 namespace kv::test {
 namespace {
@@ -49,13 +51,19 @@ protected:
         spec.update.agentExeName = "Agent.exe";
     }
 
-    StubResult Run(const std::string& exe, const std::string& args) {
+    // Runs the stub to its end. An X_ agent stays resident: with
+    // `stopAgent` it is told to end once its window is up.
+    StubResult Run(const std::string& exe, const std::string& args, bool stopAgent = false) {
         receiver_.Clear();
         StubResult r;
         ChildProcess p;
         const std::string commandLine = QuoteArg(exe) + (args.empty() ? "" : " " + args);
         if (!p.Start(commandLine, dir_.Path())) return r;
         r.pid = p.Pid();
+        if (stopAgent) {
+            const HWND agent = WaitForTopLevelWindow(".AutoUpdate.X_Agent", kRunMs, p.Pid());
+            if (agent != nullptr) PostMessageA(agent, wm_ShutDown, 0, 0);  // ends at its next tick
+        }
         r.ended = p.Wait(kRunMs) && p.ExitCode(r.exitCode);
         // The last line is sent before the process ends.
         receiver_.WaitFor(" ==== STUB END ====> ", 5000);
@@ -162,11 +170,11 @@ TEST_F(EntryTest, LongCommandLineArrivesWhole) {
 
 TEST_F(EntryTest, XAgentWritesItsRunLog) {
     const std::string exe = MakePackage("X_Agent.exe", [](pack::PackageSpec& s) { MakeAgent(s, true); });
-    const StubResult r = Run(exe, "/TEST=1");
+    const StubResult r = Run(exe, "/TEST=1", true);
     ASSERT_TRUE(r.ended);
     EXPECT_NE(r.trace.find(" ==== ThisIs_AutoUpdateProg=TRUE\r\n"), std::string::npos) << r.trace;
 
-    const std::vector<std::string> expected = {
+    const std::vector<std::string> start = {
         "", "",
         "=== START === " + exe,
         "CommandLine=" + QuoteArg(exe) + " /TEST=1",
@@ -176,13 +184,21 @@ TEST_F(EntryTest, XAgentWritesItsRunLog) {
         "ThisIs_Plain_AutoUpdate_Exe=FALSE",
         "ThisIs_X_AutoUpdate_Exe=TRUE",
         "CheckTestMode",
+        "TestMode=FALSE TestModeURL=",
         "WinMain",
+    };
+    // Between them the agent's life: the message that ends it and its ticks.
+    const std::vector<std::string> end = {
         "DeleteMySelf",
         "DoRunStubWin() --- End",
         "=== EXIT === " + exe,
         "",
     };
-    EXPECT_EQ(LogMessages(dir_.File("X_Agent.log"), " X "), expected);
+    const std::vector<std::string> log = LogMessages(dir_.File("X_Agent.log"), " X ");
+    ASSERT_GE(log.size(), start.size() + end.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + long(start.size())), start);
+    EXPECT_EQ(std::vector<std::string>(log.end() - long(end.size()), log.end()), end);
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "wm_ShutDown(0, 0)") != log.end());
 }
 
 TEST_F(EntryTest, PlainAgentLogsWithTheDefaultPrefixAndSeesARunningXAgent) {
@@ -200,7 +216,7 @@ TEST_F(EntryTest, PlainAgentLogsWithTheDefaultPrefixAndSeesARunningXAgent) {
 
 TEST_F(EntryTest, AgentWithoutTheLogFlagWritesNoLog) {
     const std::string exe = MakePackage("X_Agent.exe", [](pack::PackageSpec& s) { MakeAgent(s, false); });
-    ASSERT_TRUE(Run(exe, "").ended);
+    ASSERT_TRUE(Run(exe, "", true).ended);
     EXPECT_FALSE(FileExists(dir_.File("X_Agent.log")));
 }
 

@@ -1,7 +1,7 @@
 // The real stub's main window: a setup creates its hidden window of the
 // class named after its own path (an agent package: after its file name),
-// with the caption and layout its language table gives, and ends after
-// the first tick while the setup flow and the agent are not built.
+// with the caption and layout its language table gives. A setup without
+// an engine ends after its first tick; an agent stays until told to end.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +12,7 @@
 #include "harness/harness.h"
 #include "harness/ui_automation.h"
 #include "kvpack/kvpack.h"
+#include "window/private_messages.h"
 
 namespace kv::test {
 namespace {
@@ -43,7 +44,7 @@ struct WindowCase {
     bool agent = false;  // an agent package under a name of its own
 };
 
-TEST(MainWindowE2E, StubShowsItsCaptionAndLayoutThenEndsOnTheFirstTick) {
+TEST(MainWindowE2E, StubShowsItsCaptionAndLayout) {
     const WindowCase cases[] = {
         {"no language table", "", "Kavrix Installation Suite", 70, 416},
         {"one record", "[English]\ns0=Acme Writer 3 Setup\n", "Acme Writer 3 Setup", 70, 416},
@@ -95,7 +96,9 @@ TEST(MainWindowE2E, StubShowsItsCaptionAndLayoutThenEndsOnTheFirstTick) {
             EXPECT_EQ(at.y, origins[i].y) << i;
         }
 
-        ASSERT_TRUE(stub.Wait(kRunMs)) << "the first tick did not end the setup";
+        // The agent runs its ticks until its shutdown countdown runs out.
+        if (c.agent) PostMessageA(window, wm_ShutDown, 0, 0);
+        ASSERT_TRUE(stub.Wait(kRunMs)) << (c.agent ? "the agent did not end" : "the first tick did not end the setup");
         uint32_t code = 1;
         ASSERT_TRUE(stub.ExitCode(code));
         EXPECT_EQ(code, 0u);

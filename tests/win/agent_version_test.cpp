@@ -6,6 +6,7 @@
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
 #include "sysprobe_util.h"
+#include "window/private_messages.h"
 
 namespace {
 
@@ -25,8 +26,14 @@ TEST(RunLog, AgentVersionLineCarriesTheFileVersion) {
     std::string error;
     ASSERT_TRUE(kv::pack::BuildPackage(spec, error)) << error;
 
-    uint32_t code = 99;
-    ASSERT_TRUE(RunProcess(QuoteArg(dir.File("Agent.exe")), dir.Path(), kProbeRunMs, code));
+    // An agent package under a name of its own runs the agent's ticks in
+    // its main window; it ends when told to.
+    ChildProcess agent;
+    ASSERT_TRUE(agent.Start(QuoteArg(dir.File("Agent.exe")), dir.Path()));
+    const HWND window = WaitForTopLevelWindow(".AutoUpdate.Agent", kProbeRunMs, agent.Pid());
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, kv::wm_ShutDown, 0, 0);
+    ASSERT_TRUE(agent.Wait(kProbeRunMs));
     const std::string log = ReadWholeFile(dir.File("X_Agent.log"));
     ASSERT_FALSE(log.empty());
     // The stub's version resource says 1.0.0.1.

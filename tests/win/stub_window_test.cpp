@@ -23,6 +23,7 @@
 #include "window/agent_state.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
+#include "window/private_messages.h"
 
 namespace kv::test {
 namespace {
@@ -287,15 +288,6 @@ TEST_F(MainWindowTest, DestroyingTheWindowSetsTheAbortFlag) {
     EXPECT_TRUE(DownloadAbortFlag());
 }
 
-TEST_F(MainWindowTest, AgentMessagesAreAnsweredWithoutDefaultProcessing) {
-    const HWND window = Create(MainWindowLook());
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(SendMessageA(window, 1125, 6, 0), 0);
-    EXPECT_EQ(SendMessageA(window, 1123, 5, 0), 0);
-    EXPECT_EQ(SendMessageA(window, 1124, 0, 0), 0);
-    EXPECT_TRUE(IsWindow(window));
-}
-
 TEST_F(MainWindowTest, AnswersQueryCancelAutoPlayOnlyWhileSwitchedOn) {
     const HWND window = Create(MainWindowLook());
     ASSERT_NE(window, nullptr);
@@ -410,6 +402,41 @@ public:
 private:
     HWND window_ = nullptr;
 };
+
+TEST_F(MainWindowTest, PrivateMessagesReachTheAgentControl) {
+    const HWND window = Create(MainWindowLook());
+    ASSERT_NE(window, nullptr);
+    ResetAgentControlState();
+    // wm_AgentMsg answers with the command's result: none, a write, a read.
+    EXPECT_EQ(SendMessageA(window, wm_AgentMsg, 6, 9), 0);
+    EXPECT_EQ(SendMessageA(window, wm_AgentMsg, 30, 4), 0);
+    EXPECT_EQ(AgentShutdownCountdown(), 4);
+    SetAgentActivity(AgentDownloading);
+    EXPECT_EQ(SendMessageA(window, wm_AgentMsg, 7, 0), 2);
+    EXPECT_EQ(SendMessageA(window, wm_ShutDown, 5, 0), 0);
+    EXPECT_EQ(AgentShutdownCountdown(), 5);
+
+    // A listener hears of its registration: the window, then the number
+    // of the command message.
+    const Listener listener;
+    ASSERT_NE(listener.get(), nullptr);
+    constexpr UINT kListenerMessage = WM_APP + 9;
+    SendMessageA(window, wm_LocalMsg, WPARAM(listener.get()), kListenerMessage);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, listener.get(), kListenerMessage, kListenerMessage, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 50u);
+    EXPECT_EQ(msg.lParam, LPARAM(window));
+    ASSERT_TRUE(PeekMessageA(&msg, listener.get(), kListenerMessage, kListenerMessage, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 51u);
+    EXPECT_EQ(msg.lParam, 1125);
+    EXPECT_FALSE(PeekMessageA(&msg, listener.get(), kListenerMessage, kListenerMessage, PM_REMOVE));
+    // 0:0 silences it.
+    SendMessageA(window, wm_LocalMsg, 0, 0);
+    EXPECT_EQ(NotifyWindow(), 0u);
+    EXPECT_FALSE(PeekMessageA(&msg, listener.get(), kListenerMessage, kListenerMessage, PM_REMOVE));
+    EXPECT_TRUE(IsWindow(window));
+    ResetAgentControlState();
+}
 
 // If the first tick never came, this ends the loop so that the test fails
 // instead of hanging.

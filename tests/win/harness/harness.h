@@ -33,6 +33,8 @@
 // Processes and windows (process.h)
 //   QuoteArg(arg)                one argument, quoted for CreateProcess
 //   ChildProcess p;              p.Start(cmd, dir), p.Wait(ms), p.Running(),
+//                                p.StartWithOutput(cmd, dir, out, err) (the
+//                                standard output and error into files),
 //                                p.ExitCode(code), p.Pid(), p.Terminate();
 //                                terminated on destruction if still running
 //   RunProcess(cmd, dir, ms, code)   start, wait, exit code

@@ -46,13 +46,38 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) {
 }
 
 bool ChildProcess::Start(const std::string& commandLine, const std::string& currentDir) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    return Launch(commandLine, currentDir, si, false);
+}
+
+bool ChildProcess::StartWithOutput(const std::string& commandLine, const std::string& currentDir,
+                                   const std::string& outPath, const std::string& errPath) {
+    SECURITY_ATTRIBUTES sa{};
+    sa.nLength = sizeof sa;
+    sa.bInheritHandle = TRUE;
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const FileHandle out(CreateFileA(outPath.c_str(), GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr));
+    const FileHandle err(CreateFileA(errPath.c_str(), GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr));
+    const FileHandle in(CreateFileA("NUL", GENERIC_READ, share, &sa, OPEN_EXISTING, 0, nullptr));
+    if (!out || !err || !in) return false;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in.get();
+    si.hStdOutput = out.get();
+    si.hStdError = err.get();
+    // The child keeps its own copies; these close when the start returns.
+    return Launch(commandLine, currentDir, si, true);
+}
+
+bool ChildProcess::Launch(const std::string& commandLine, const std::string& currentDir, STARTUPINFOA& si,
+                          bool inherit) {
     if (process_) return false;
     std::vector<char> cmd(commandLine.begin(), commandLine.end());
     cmd.push_back('\0');
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, inherit ? TRUE : FALSE, 0, nullptr,
                         currentDir.empty() ? nullptr : currentDir.c_str(), &si, &pi)) {
         return false;
     }

@@ -26,6 +26,11 @@ public:
     // the program); an empty folder means the test's own. False when the
     // process could not be started (or one is already owned).
     bool Start(const std::string& commandLine, const std::string& currentDir = std::string());
+    // The same, with the standard output and error written to these files
+    // (created or emptied; readable while the process runs, see
+    // ReadWholeFile) and no standard input.
+    bool StartWithOutput(const std::string& commandLine, const std::string& currentDir, const std::string& outPath,
+                         const std::string& errPath);
     bool Started() const { return static_cast<bool>(process_); }
     // True when the process has ended by the deadline.
     bool Wait(unsigned deadline_ms);
@@ -38,6 +43,8 @@ public:
     bool Terminate(uint32_t exitCode = 1);
 
 private:
+    bool Launch(const std::string& commandLine, const std::string& currentDir, STARTUPINFOA& si, bool inherit);
+
     KernelHandle process_;
     DWORD pid_ = 0;
 };

@@ -1,0 +1,86 @@
+// The three private messages as the running agent receives them.
+#include "autoupdate/agent_messages.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "autoupdate/agent_commands.h"
+#include "package/stubglob.h"
+#include "util/kdebug.h"
+#include "util/runlog.h"
+#include "window/agent_notify.h"
+#include "window/agent_state.h"
+#include "window/main_window.h"
+#include "window/private_messages.h"
+
+namespace kv {
+namespace {
+
+// The commands' view of the settings files beside the running agent.
+class InstalledSettings final : public AgentSettings {
+public:
+    int32_t VersionOriginal() override { return kv::VersionOriginal(); }
+    int32_t VersionNew() override { return kv::VersionNew(); }
+    int64_t ProbeSecondsInterval() override { return kv::ProbeSecondsInterval(); }
+    int64_t ReAskSecondsInterval() override { return kv::ReAskSecondsInterval(); }
+    int64_t ProbeSecondsLast() override { return kv::ProbeSecondsLast(); }
+    int64_t ReAskSecondsLast() override { return kv::ReAskSecondsLast(); }
+    void WriteProbeSecondsInterval(int64_t seconds) override { kv::WriteProbeSecondsInterval(seconds); }
+    void WriteReAskSecondsInterval(int64_t seconds) override { kv::WriteReAskSecondsInterval(seconds); }
+    void WriteProbeSecondsLast(int64_t time) override { kv::WriteProbeSecondsLast(time); }
+    void WriteReAskSecondsLast(int64_t time) override { kv::WriteReAskSecondsLast(time); }
+};
+
+std::string Pid() { return std::to_string(GetCurrentProcessId()); }
+
+std::string Call(const char* name, int64_t a, int64_t b) {
+    return std::string(name) + "(" + std::to_string(a) + ", " + std::to_string(b) + ")";
+}
+
+void OnShutDown(int32_t countdown) {
+    SetAgentShutdownCountdown(countdown);
+    LogLine(Call("wm_ShutDown", countdown, 0));
+}
+
+void OnLocalMsg(uintptr_t window, uint32_t message) {
+    SetNotifyListener(window, message);
+    LogLine(Call("wm_LocalMsg", int64_t(window), message));
+    // Handles of the system's windows fit in 32 bits.
+    PostNotify(NotifyRegistered, int32_t(reinterpret_cast<uintptr_t>(MainWindowHandle())));
+    PostNotify(NotifyCommandMessage, int32_t(wm_AgentMsg));
+}
+
+int32_t OnAgentMsg(uint32_t code, int32_t argument) {
+    InstalledSettings settings;
+    const int32_t result = RunAgentCommand(code, argument, settings);
+    const AgentCommandKind kind = KindOfAgentCommand(code);
+    TraceLine(Pid() + " " + Call("wm_AgentMsg", code, argument) + "=" + std::to_string(result));
+    // Reads are polled and change nothing: only what changes is logged.
+    if (kind == AgentCommandKind::Write || kind == AgentCommandKind::Control) {
+        LogLine(Call("wm_AgentMsg", code, argument));
+        if (code >= AgentCmdFirstOverride && code <= AgentCmdLastOverride)
+            LogLine("OverrideList=" + OverrideListText());
+    }
+    return result;
+}
+
+}  // namespace
+
+intptr_t OnAgentControlMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    // The parameters travel as 32-bit values.
+    switch (message) {
+        case wm_ShutDown:
+            OnShutDown(int32_t(wParam));
+            return 0;
+        case wm_LocalMsg:
+            OnLocalMsg(wParam, uint32_t(lParam));
+            return 0;
+        case wm_AgentMsg:
+            return OnAgentMsg(uint32_t(wParam), int32_t(lParam));
+        default:
+            return 0;
+    }
+}
+
+}  // namespace kv

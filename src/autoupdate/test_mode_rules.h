@@ -1,0 +1,30 @@
+#pragma once
+// The rules of the test mode, apart from the registry and the clock.
+// Portable.
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+// Where the test-mode values live (current user) and their names.
+constexpr const char* TestModeKeyPath = "HKEY_CURRENT_USER\\Software\\Brevandt\\Kavrix\\AutoUpdate";
+constexpr const char* TestModeValueName = "TestMode";
+constexpr const char* TestModeDateValueName = "TestModeDate";
+constexpr const char* TestModeUrlValueName = "TestModeURL";
+
+// A read without force waits this long after the previous call.
+constexpr uint32_t TestModeRereadMs = 30000;
+
+// Whether the values are read again: forced, or more than 30 s after the
+// previous call on the 32-bit millisecond tick (by the unsigned
+// difference, so the tick's wrap after 49.7 days changes nothing).
+bool TestModeReadDue(bool force, uint32_t nowMs, uint32_t lastCallMs);
+
+// The day as the test mode writes it: "09-DEC-2026". `day` is a time
+// value (days since 30 December 1899).
+std::string TestModeDayText(double day);
+
+// On exactly when TestMode is "1" and TestModeDate is today's text.
+bool TestModeApplies(const std::string& testMode, const std::string& testModeDate, const std::string& todayText);
+
+}  // namespace kv

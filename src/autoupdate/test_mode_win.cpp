@@ -1,0 +1,57 @@
+#include "autoupdate/test_mode.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "autoupdate/test_mode_rules.h"
+#include "util/clock.h"
+#include "util/kdebug.h"
+#include "util/runlog.h"
+#include "util/sysinfo.h"
+#include "util/text_dates.h"
+#include "util/text_utils.h"
+
+namespace kv {
+namespace {
+
+struct TestModeState {
+    bool on = false;
+    std::string folder;
+    uint32_t lastCallMs = 0;
+    bool everRead = false;
+};
+
+TestModeState g_testMode;
+
+// Settings are read from the registry's own view of this process.
+std::string ReadTestModeValue(const char* name, const char* def) {
+    return ReadRegistryValue(TestModeKeyPath, name, def, false);
+}
+
+}  // namespace
+
+bool CheckTestMode(bool force) {
+    const uint32_t now = TickCountMs();
+    if (TestModeReadDue(force, now, g_testMode.lastCallMs)) {
+        const std::string mode = ReadTestModeValue(TestModeValueName, "0");
+        const std::string date = ReadTestModeValue(TestModeDateValueName, "");
+        const bool on = TestModeApplies(mode, date, TestModeDayText(NowValue()));
+        const std::string folder = ReadTestModeValue(TestModeUrlValueName, "");
+        // The values rarely change: only a change is worth a line.
+        if (!g_testMode.everRead || on != g_testMode.on || folder != g_testMode.folder) {
+            const std::string line = "TestMode=" + BoolText(on) + " TestModeURL=" + folder;
+            TraceLine(std::to_string(GetCurrentProcessId()) + " " + line);
+            LogLine(line);
+        }
+        g_testMode.on = on;
+        g_testMode.folder = folder;
+        g_testMode.everRead = true;
+    }
+    g_testMode.lastCallMs = now;
+    return g_testMode.on;
+}
+
+std::string TestModeFolder() { return g_testMode.folder; }
+
+}  // namespace kv

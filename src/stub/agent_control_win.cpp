@@ -1,0 +1,45 @@
+// HandleParamOK: the plain agent turns its switches into messages to the
+// running X_ copy.
+#include "stub/agent_control.h"
+
+#include <string>
+
+#include "package/stubglob_override.h"
+#include "stub/agent_requests.h"
+#include "stub/x_copy.h"
+#include "util/cmdline.h"
+#include "util/files.h"
+#include "util/process.h"
+#include "util/runlog.h"
+
+namespace kv {
+
+bool HandleParamOK(bool xExeIsRunning) {
+    LogLine("HandleParamOK() --- Start");
+    const std::string xCopy = XCopyPath(ProgramPath());
+    AgentSwitches switches;
+    switches.stop = GetSwitchInt64("/STOP=", -1);
+    switches.wmMsg = GetSwitch("/WM_MSG=");
+    switches.test = GetSwitchInt64("/TEST=", -1);
+
+    bool posted = false;
+    for (const AgentRequest& r : AgentRequestsFor(switches, xCopy, FileExists(xCopy), xExeIsRunning)) {
+        if (!r.logLine.empty()) LogLine(r.logLine);
+        // Only the copy at this very path is meant, not another product's
+        // agent of the same name.
+        if (PostProcessMessage(xCopy, true, r.message, WPARAM(r.wParam), LPARAM(r.lParam))) posted = true;
+    }
+
+    ApplyTransientSwitch();
+    LogLine("HandleParamOK() --- End");
+    return posted;
+}
+
+void ApplyTransientSwitch() {
+    const std::string list = GetSwitch("/TRANSIENTx=");
+    if (list.empty()) return;
+    ApplyOverrideList(list);
+    LogLine("TRANSIENTx=" + list + " OverrideList=" + OverrideListText());
+}
+
+}  // namespace kv

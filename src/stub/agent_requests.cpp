@@ -1,0 +1,48 @@
+#include "stub/agent_requests.h"
+
+#include "util/ksub.h"
+#include "util/text_utils.h"
+#include "window/private_messages.h"
+
+namespace kv {
+namespace {
+
+AgentRequest Request(uint32_t message, uint32_t wParam, int32_t lParam, std::string logLine) {
+    AgentRequest r;
+    r.message = message;
+    r.wParam = wParam;
+    r.lParam = lParam;
+    r.logLine = std::move(logLine);
+    return r;
+}
+
+}  // namespace
+
+std::vector<AgentRequest> AgentRequestsFor(const AgentSwitches& switches, const std::string& xCopyPath,
+                                           bool xCopyFileExists, bool xExeWasRunning) {
+    std::vector<AgentRequest> requests;
+    if (!xCopyFileExists) return requests;
+    const std::string to = " to: " + xCopyPath;
+
+    if (switches.stop >= 0)
+        requests.push_back(Request(wm_ShutDown, uint32_t(switches.stop), 0, "PostProcessMessage(wm_ShutDown)" + to));
+
+    if (!switches.wmMsg.empty()) {
+        const std::string fields = Enclose(switches.wmMsg, ':', false);
+        const int64_t window = SUB::GetInt64(fields, 0, 0);
+        const int64_t message = SUB::GetInt64(fields, 1, 0);
+        requests.push_back(Request(wm_LocalMsg, uint32_t(window), int32_t(message),
+                                   "PostProcessMessage(wm_LocalMsg)" + to + " - " + fields));
+    }
+
+    if (switches.test >= 0) {
+        requests.push_back(Request(wm_AgentMsg, AgentCmdCheckNow, int32_t(switches.test),
+                                   "PostProcessMessage(wm_AgentMsg)" + to + " - AU_PerformUpdateCycle (" +
+                                       std::to_string(switches.test) + ")"));
+        if (!xExeWasRunning && switches.test > 0)
+            requests.push_back(Request(wm_ShutDown, TestCopyShutdownTicks, 0, std::string()));
+    }
+    return requests;
+}
+
+}  // namespace kv

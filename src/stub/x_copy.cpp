@@ -1,0 +1,24 @@
+#include "stub/x_copy.h"
+
+#include "util/path_text.h"
+
+namespace kv {
+
+std::string XCopyPath(const std::string& plainAgentPath) {
+    return ExtractFilePath(plainAgentPath) + "X_" + ExtractFileName(plainAgentPath);
+}
+
+std::string XCopyArguments(const std::string& transient, const std::string& delay) {
+    std::string arguments;
+    if (!transient.empty()) arguments += " /TRANSIENTx=" + transient;
+    if (!delay.empty()) arguments += " /SleepX=" + delay;
+    return arguments;
+}
+
+std::string XCopyCommandLine(const std::string& xCopyPath, const std::string& arguments) {
+    // Quoted: the agent is installed under folders with blanks, and other
+    // readers of the copy's command line split it at blanks.
+    return "\"" + xCopyPath + "\"" + arguments;
+}
+
+}  // namespace kv

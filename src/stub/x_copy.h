@@ -1,0 +1,25 @@
+#pragma once
+// The X_ copy of the plain agent: where it goes and what it is told.
+// Pure text work; the copy and the start are in x_copy_win.cpp.
+#include <string>
+
+namespace kv {
+
+// The plain agent's folder + "X_" + its file name.
+std::string XCopyPath(const std::string& plainAgentPath);
+
+// What the X_ copy is given: " /TRANSIENTx=" + the "/TRANSIENT=" list
+// when there is one, then " /SleepX=" + the "/DELAY=" value when there is
+// one. Both pieces travel together, so that a restarted agent keeps its
+// override list and its delay.
+std::string XCopyArguments(const std::string& transient, const std::string& delay);
+
+// The quoted X_ file followed by the arguments.
+std::string XCopyCommandLine(const std::string& xCopyPath, const std::string& arguments);
+
+// How long the plain agent waits for the copy's main window before it
+// forwards its requests, and how often it looks.
+constexpr unsigned XCopyWindowWaitMs = 3000;
+constexpr unsigned XCopyWindowPollMs = 200;
+
+}  // namespace kv

@@ -1,0 +1,112 @@
+// CreateAndRun_X_Exe: the plain agent writes its X_ copy beside itself
+// and starts it; the copy runs the agent.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "package/agent_names.h"
+#include "package/packx.h"
+#include "package/run_package.h"
+#include "stub/self_copy.h"
+#include "stub/x_copy.h"
+#include "util/clock.h"
+#include "util/cmdline.h"
+#include "util/kdebug.h"
+#include "util/message_pump.h"
+#include "util/path_text.h"
+#include "util/process_start.h"
+#include "util/runlog.h"
+#include "util/sysinfo.h"
+
+namespace kv {
+namespace {
+
+std::string Pid() { return std::to_string(GetCurrentProcessId()); }
+
+bool TopWindowOfClassExists(const std::string& className) {
+    return FindWindowA(className.c_str(), nullptr) != nullptr;
+}
+
+// A top-level window of the class owned by the process.
+bool ProcessHasWindowOfClass(DWORD pid, const std::string& className) {
+    for (HWND w = FindWindowExA(nullptr, nullptr, className.c_str(), nullptr); w != nullptr;
+         w = FindWindowExA(nullptr, w, className.c_str(), nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid) return true;
+    }
+    return false;
+}
+
+bool ProcessEnded(HANDLE process) { return WaitForSingleObject(process, 0) != WAIT_TIMEOUT; }
+
+// The requests that follow are posted to the copy's main window: they are
+// lost unless that window exists, so the wait is for the window, not
+// merely for the process. A copy that ends at once (another copy already
+// runs) ends the wait too.
+void WaitForCopyWindow(HANDLE process, const std::string& className) {
+    const DWORD pid = GetProcessId(process);
+    const uint32_t start = TickCountMs();
+    for (;;) {
+        WaitMs(0, XCopyWindowPollMs);
+        const uint32_t waited = TickCountMs() - start;
+        if (ProcessHasWindowOfClass(pid, className)) {
+            LogLine("X_ window up after " + std::to_string(waited) + " ms");
+            return;
+        }
+        if (ProcessEnded(process)) {
+            LogLine("X_ process ended after " + std::to_string(waited) + " ms");
+            return;
+        }
+        if (waited >= XCopyWindowWaitMs) {
+            LogLine("X_ window not up after " + std::to_string(waited) + " ms");
+            return;
+        }
+    }
+}
+
+void MakeAndStartXCopy(const std::string& xClass) {
+    TraceLine(Pid() + " CreateAndRun_X_Exe-2");
+    const int64_t waitSeconds = GetSwitchInt64("/WAIT=", 0);
+    LogLine("Wait " + std::to_string(waitSeconds) + " SEC");
+    // A restart gives the copy being replaced this long to end.
+    if (waitSeconds > 0) WaitMs(0, waitSeconds * 1000);
+
+    const std::string xCopy = XCopyPath(ProgramPath());
+    // A copy still in use (an old X_ agent has not ended) cannot be
+    // replaced: the existing file is started unchanged.
+    const bool copied = CopyFileA(ProgramPath().c_str(), xCopy.c_str(), FALSE) != 0;
+    const std::string why = copied ? std::string() : LastErrorText();
+    LogLine("Create X_ File ");
+    if (!copied) LogLine("Create X_ File failed: " + why);
+
+    const std::string commandLine =
+        XCopyCommandLine(xCopy, XCopyArguments(GetSwitch("/TRANSIENT="), GetSwitch("/DELAY=")));
+    LogLine("WinExec: " + commandLine);
+    const KernelHandle process = StartProcess(xCopy, commandLine, SW_HIDE);
+    if (!process) {
+        LogLine("WinExec failed: " + LastErrorText());
+        return;
+    }
+    // Requests to forward: the copy must be able to take them.
+    if (!ArgumentText().empty()) WaitForCopyWindow(process.get(), xClass);
+}
+
+}  // namespace
+
+void CreateAndRun_X_Exe() {
+    LogLine("CreateAndRun_X_Exe() --- Start");
+    const std::string zz = GetSwitch("/_ZZ=");
+    TraceLine(Pid() + " CreateAndRun_X_Exe-1 " + zz);
+    const std::string agentExeName = RunPackage().AgentExeName();
+    const std::string xClass = XAgentWindowClass(agentExeName);
+    // An X_ agent already runs and nobody asked for a restart ("99").
+    const bool keepRunningCopy = TopWindowOfClassExists(xClass) && zz != "99";
+    if (ThisIs_AutoUpdateProg() && !keepRunningCopy &&
+        IsPlainAgentName(true, ExtractFileName(ProgramPath()), agentExeName))
+        MakeAndStartXCopy(xClass);
+    LogLine("CreateAndRun_X_Exe() --- End");
+}
+
+}  // namespace kv
