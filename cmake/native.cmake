@@ -2,11 +2,15 @@
 # under ASan and UBSan, and the libFuzzer target.
 set(KV_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 
+# Hashing and signature checks natively go through libcrypto (the stub
+# uses the system's CNG instead).
+find_package(OpenSSL 3.0 REQUIRED COMPONENTS Crypto)
+
 function(kv_core_library name)
   add_library(${name} STATIC ${KV_PORTABLE_SOURCES} ${KV_POSIX_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${KV_WARNINGS} ${ARGN})
-  target_link_libraries(${name} PUBLIC ZLIB::ZLIB)
+  target_link_libraries(${name} PUBLIC ZLIB::ZLIB OpenSSL::Crypto)
 endfunction()
 
 # Release copy for the shipped tools, sanitized copy for tests.

@@ -245,6 +245,8 @@ std::string TGFileInfo::DownloadToken(bool descramble) const {
 }
 
 std::string TGFileInfo::DownloadSize() const { return SUB::Get(DownloadSettings, 4); }
+std::string TGFileInfo::UpdateKey() const { return SUB::Get(UpdateSettings, 5); }
+std::string TGFileInfo::DownloadKey() const { return SUB::Get(DownloadSettings, 5); }
 
 std::string TGFileInfo::FindLanguageRecord(const std::string& name) const {
     return kv::FindLanguageRecord(LanguageTable, name);

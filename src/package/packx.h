@@ -148,6 +148,11 @@ public:
     // Field 3 of the update settings, descrambled when asked (a damaged
     // token then reads as a random number text, see DescrambleToken).
     std::string UpdateToken(bool descramble) const;
+    // Field 5 of the update settings: the publisher's public key as text
+    // (util/signature.h), after the five fields every reader knows; empty
+    // when the package carries none. A present key makes the agent demand
+    // a signature, so a malformed one is still a key (that nothing passes).
+    std::string UpdateKey() const;
 
     std::string DownloadUrl() const;
     std::string DownloadFileName() const;
@@ -155,6 +160,9 @@ public:
     // Field 3 of the download settings, descrambled as UpdateToken.
     std::string DownloadToken(bool descramble) const;
     std::string DownloadSize() const;
+    // Field 5 of the download settings: the key a downloaded package must
+    // be signed with, as UpdateKey; empty when there is none.
+    std::string DownloadKey() const;
 
     // Both download tokens descramble, to the same text. A token that
     // fails descrambling equals nothing, not even itself.

@@ -1,0 +1,44 @@
+#include "package/signed_file.h"
+
+#include <vector>
+
+#include "package/file_source.h"
+#include "util/sha256.h"
+#include "util/signature.h"
+
+namespace kv {
+
+std::string SignaturePathFor(const std::string& path) { return path + ".sig"; }
+
+bool DigestOf(const ByteSource& src, std::string& digest) {
+    digest.clear();
+    constexpr size_t kPiece = 256 * 1024;
+    std::vector<char> buffer(kPiece);
+    Sha256 hash;
+    const uint64_t size = src.Size();
+    for (uint64_t at = 0; at < size;) {
+        const size_t want = size - at < kPiece ? size_t(size - at) : kPiece;
+        if (src.ReadAt(at, buffer.data(), want) != want || !hash.Update(buffer.data(), want)) return false;
+        at += want;
+    }
+    return hash.Finish(digest);
+}
+
+bool VerifySourceSignature(const ByteSource& src, const std::string& signature, const std::string& publicKeyText) {
+    const std::string xy = PublicKeyFromText(publicKeyText);
+    if (xy.empty() || signature.size() != kSignatureBytes) return false;
+    std::string digest;
+    return DigestOf(src, digest) && VerifyDigestSignature(digest, signature, xy);
+}
+
+bool VerifyFileSignature(const std::string& path, const std::string& signaturePath,
+                         const std::string& publicKeyText) {
+    const std::unique_ptr<ByteSource> sigFile = OpenFileSource(signaturePath);
+    if (!sigFile || sigFile->Size() != kSignatureBytes) return false;
+    std::string signature(kSignatureBytes, '\0');
+    if (sigFile->ReadAt(0, &signature[0], kSignatureBytes) != kSignatureBytes) return false;
+    const std::unique_ptr<ByteSource> file = OpenFileSource(path);
+    return file && VerifySourceSignature(*file, signature, publicKeyText);
+}
+
+}  // namespace kv

@@ -1,0 +1,43 @@
+#pragma once
+// Publisher signatures: ECDSA over the P-256 curve with SHA-256, checked
+// with the system's provider (CNG on Windows, libcrypto natively).
+//
+// Forms, fixed because files and packages carry them:
+// - a public key as the package carries it: 128 hexadecimal digits, the
+//   big-endian X then Y coordinate of the point (the uncompressed point
+//   without its 04 prefix); written in lower case, read in either;
+// - a signature (a ".sig" file): 64 bytes, the big-endian r then s, each
+//   padded to 32 bytes (the form CNG takes; not the DER form of OpenSSL).
+#include <cstddef>
+#include <string>
+
+namespace kv {
+
+constexpr size_t kPublicKeyBytes = 64;   // X || Y
+constexpr size_t kSignatureBytes = 64;   // r || s
+constexpr size_t kPublicKeyTextLength = 2 * kPublicKeyBytes;
+
+// The 64 bytes X || Y of a key text; empty unless the text is exactly 128
+// hexadecimal digits. Whether the point lies on the curve is left to the
+// provider, which refuses it at verification.
+std::string PublicKeyFromText(const std::string& text);
+// The text of a 64-byte X || Y key (128 lower-case digits); empty for any
+// other size.
+std::string PublicKeyText(const std::string& xy);
+
+// Whether `signature` (r || s) is a valid signature by the key `xy` (X || Y)
+// over a message whose SHA-256 digest is `digest`. False for any size
+// other than 32/64/64, a point off the curve, a zero or too large r or s,
+// or a provider that cannot be loaded: a check that cannot run never
+// passes.
+bool VerifyDigestSignature(const std::string& digest, const std::string& signature, const std::string& xy);
+
+// Whether `signature` is a valid signature over exactly the bytes of
+// `message` by the key given as package text (see PublicKeyFromText). An
+// empty or malformed key text gives false: the caller decides beforehand
+// whether a key is present, and a present key that cannot be read lets
+// nothing pass.
+bool VerifyDetachedSignature(const std::string& message, const std::string& signature,
+                             const std::string& publicKeyText);
+
+}  // namespace kv
