@@ -12,11 +12,13 @@
 #include "kvpack/kvpack.h"
 #include "kvpack/lang_ini.h"
 #include "kvpack/output_file.h"
+#include "kvpack/sign_command.h"
 #include "kvpack/token_scramble.h"
 #include "package/checksum.h"
 #include "package/file_source.h"
 #include "package/packx.h"
 #include "util/files.h"
+#include "util/signature.h"
 #include "util/text_utils.h"
 
 namespace kv::pack {
@@ -273,6 +275,31 @@ bool LanguageTableOf(const PackageSpec& spec, std::string& table, std::string& e
     return true;
 }
 
+// The key text of a settings block: from its PEM file when one is given,
+// else as set; either way a valid key or nothing.
+bool KeyText(const std::string& what, const std::string& file, const std::string& given, std::string& key,
+             std::string& error) {
+    if (!file.empty() && !given.empty()) {
+        error = "give the " + what + " either as a file or as text, not both";
+        return false;
+    }
+    if (!file.empty()) return PublicKeyTextOfFile(file, key, error);
+    if (!given.empty() && PublicKeyFromText(given).empty()) {
+        error = what + " " + Quote(given) + " is not a public key text (128 hexadecimal digits)";
+        return false;
+    }
+    key = given;
+    return true;
+}
+
+// The field list of a settings block: its five fields, and the key as a
+// sixth only when there is one (a package without a key is unchanged).
+std::string SettingsList(const std::vector<std::string>& fields, const std::string& key) {
+    std::string list = "|";
+    for (const std::string& f : fields) list += f + "|";
+    return key.empty() ? list : list + key + "|";
+}
+
 bool HeaderTexts(const PackageSpec& spec, std::mt19937& rng, std::string& headers, std::string& error) {
     std::string table;
     if (!LanguageTableOf(spec, table, error)) return false;
@@ -280,17 +307,24 @@ bool HeaderTexts(const PackageSpec& spec, std::mt19937& rng, std::string& header
     if (!CheckField("update address", u.url, error) || !CheckField("information file", u.infoFile, error) ||
         !CheckField("agent name", u.agentExeName, error) || !CheckField("hidden flag", u.hidden, error))
         return false;
+    std::string updateKey, downloadKey;
+    if (!KeyText("update key", spec.updateKeyFile, spec.updateKey, updateKey, error) ||
+        !KeyText("download key", spec.downloadKeyFile, spec.downloadKey, downloadKey, error))
+        return false;
+    if (!spec.withDownload && !downloadKey.empty()) {
+        error = "a download key needs the download settings block";
+        return false;
+    }
     const std::string update =
-        "|" + u.url + "|" + u.infoFile + "|" + u.agentExeName + "|" + ScrambleToken(u.token, rng) + "|" + u.hidden + "|";
+        SettingsList({u.url, u.infoFile, u.agentExeName, ScrambleToken(u.token, rng), u.hidden}, updateKey);
     headers = HeaderBlock(table) + HeaderBlock(update);
     if (spec.withDownload) {
         const DownloadFields& d = spec.download;
         if (!CheckField("download address", d.url, error) || !CheckField("download file name", d.fileName, error) ||
             !CheckField("always-download flag", d.always, error) || !CheckField("download size", d.size, error))
             return false;
-        const std::string download =
-            "|" + d.url + "|" + d.fileName + "|" + d.always + "|" + ScrambleToken(d.token, rng) + "|" + d.size + "|";
-        headers += HeaderBlock(download);
+        headers += HeaderBlock(
+            SettingsList({d.url, d.fileName, d.always, ScrambleToken(d.token, rng), d.size}, downloadKey));
     }
     return true;
 }

@@ -36,6 +36,9 @@ std::string HelpText() {
 Usage: kvpack --stub STUB.exe --out SETUP.exe [options] [FILE|FOLDER ...]
        kvpack --token-text PAGE --out FILE [--update-token TEXT] [--scrambled]
        kvpack --info SETUP.exe   (print what the stub will read from a package)
+       kvpack keygen --out NAME
+       kvpack sign FILE... --key NAME [--der]
+       kvpack verify FILE... --key NAME.pub [--der]
 
 Input
   --stub PATH              the stub executable to copy (required)
@@ -71,7 +74,12 @@ Header blocks
   --always-download 0|1    always download, even beside an existing file
   --download-token TEXT    download token in clear; written scrambled
   --download-size BYTES    size of the package to download, as shown
+  --download-key NAME.pub  public key (PEM) a downloaded package must be
+                           signed with; a sixth field of the block
                            (any --download-* option adds the third block)
+  --update-key NAME.pub    public key (PEM) the agent checks every update
+                           information file, update setup and inform file
+                           against; a sixth field of the update settings
   --token-seed N           seed for the token scrambling (reproducible output)
 
 Trailer
@@ -108,7 +116,26 @@ Token text (the agent's inform file)
   --scrambled              write the whole text in the "Scrambled=01" form
   Only --out, --update-token, --token-seed and --scrambled apply here.
 
-Exit status: 0 written, 1 build error (nothing written), 2 usage error.
+Publisher signatures (ECDSA P-256 with SHA-256, see docs/signing.md)
+  keygen --out NAME        make a key pair: NAME is the private key (PEM,
+                           PKCS #8, unencrypted, mode 0600 where supported),
+                           NAME.pub the public key (PEM) that --update-key
+                           and --download-key take; existing files are never
+                           replaced. Keep NAME off the build server.
+  sign FILE... --key NAME  write FILE.sig for each FILE: its detached
+                           signature, 64 bytes (r then s, big-endian), the
+                           form the agent reads. Checked before it is written.
+       --der               write FILE.sig.der instead: the DER form that
+                           openssl dgst -sha256 -verify NAME.pub -signature
+                           FILE.sig.der FILE accepts
+  verify FILE... --key NAME.pub [--der]
+                           check FILE.sig (or FILE.sig.der) as the agent
+                           does; prints one line per FILE
+  A private key may also be one made by openssl (genpkey or ecparam -genkey,
+  curve prime256v1), unencrypted.
+
+Exit status: 0 written (verify: every signature good), 1 build error
+(nothing written; verify: a signature missing or bad), 2 usage error.
 )";
 }
 
@@ -155,6 +182,8 @@ CliResult ParseArguments(const std::vector<std::string>& args, PackageSpec& spec
          [&spec](const std::string& v) { spec.download.always = v; spec.withDownload = true; return v == "0" || v == "1"; }},
         {"--download-token", download(spec.download.token)},
         {"--download-size", download(spec.download.size)},
+        {"--update-key", text(spec.updateKeyFile)},
+        {"--download-key", download(spec.downloadKeyFile)},
         {"--token-seed",
          [&spec](const std::string& v) {
              uint64_t n = 0;

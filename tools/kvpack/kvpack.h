@@ -54,6 +54,15 @@ struct PackageSpec {
     UpdateFields update;
     bool withDownload = false;  // adds the third header block
     DownloadFields download;
+    // The publisher's public keys as package text (util/signature.h), or
+    // as PEM files (kvpack --update-key, --download-key) read when the
+    // package is built; one form each. A key becomes a sixth field of its
+    // settings block, after the five every reader knows; without one the
+    // block is unchanged.
+    std::string updateKey;
+    std::string updateKeyFile;
+    std::string downloadKey;
+    std::string downloadKeyFile;
 
     // The setup engine: the first entry, its name marked with '*' and
     // followed by engineArgs ("Setup.exe*/Q"). Optional.

@@ -6,11 +6,25 @@
 #include "kvpack/cli.h"
 #include "kvpack/kvpack.h"
 #include "kvpack/package_info.h"
+#include "kvpack/sign_command.h"
 #include "kvpack/token_text.h"
 
 int main(int argc, char** argv) {
     using namespace kv::pack;
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && IsSigningCommand(args[0])) {
+        for (const std::string& a : args) {
+            if (a == "--help" || a == "-h") {
+                std::fputs(HelpText().c_str(), stdout);
+                return 0;
+            }
+        }
+        std::string out, err;
+        const int status = RunSigningCommand(args, out, err);
+        std::fputs(out.c_str(), stdout);
+        if (!err.empty()) std::fprintf(stderr, "kvpack: %s\n", err.c_str());
+        return status;
+    }
     if (args.size() == 2 && args[0] == "--info") {
         std::fputs(DescribePackage(args[1]).c_str(), stdout);
         return 0;

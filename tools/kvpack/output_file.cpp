@@ -5,6 +5,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace kv::pack {
@@ -86,6 +89,49 @@ bool TempOutput::Commit(std::string& error) {
 #endif
     committed_ = ok;
     return ok;
+}
+
+bool WriteNewFile(const std::string& path, const std::string& bytes, bool ownerOnly, std::string& error) {
+#ifdef _WIN32
+    (void)ownerOnly;
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        error = code == ERROR_FILE_EXISTS ? path + " exists already; it is not replaced"
+                                          : "cannot create " + path + ": error " + std::to_string(code);
+        return false;
+    }
+    DWORD written = 0;
+    const bool wrote = WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr) != 0 &&
+                       written == bytes.size();
+    const bool closed = CloseHandle(h) != 0;
+    if (!wrote || !closed) {
+        error = "cannot write " + path + ": error " + std::to_string(GetLastError());
+        DeleteFileA(path.c_str());
+        return false;
+    }
+    return true;
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+    if (fd < 0) {
+        error = errno == EEXIST ? path + " exists already; it is not replaced" : "cannot create " + path + ": " + Reason();
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    if (done != bytes.size() || !closed) {
+        error = "cannot write " + path + ": " + Reason();
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+#endif
 }
 
 }  // namespace kv::pack

@@ -41,4 +41,11 @@ private:
     bool committed_ = false;
 };
 
+// Creates `path` with `bytes`, refusing when it exists already (a key
+// file is never replaced by accident). With `ownerOnly` the file is
+// readable by its owner alone where the system's modes allow it (POSIX;
+// on Windows it takes the folder's permissions). A file that could not be
+// written in full is removed again.
+bool WriteNewFile(const std::string& path, const std::string& bytes, bool ownerOnly, std::string& error);
+
 }  // namespace kv::pack

@@ -50,11 +50,13 @@ std::string DescribePackage(const std::string& path) {
     Line(out, "info file", info.InfoFileName());
     Line(out, "agent exe", info.AgentExeName());
     Line(out, "hidden", Flag(info.IsHidden()));
+    Line(out, "update key", info.UpdateKey().empty() ? "none" : info.UpdateKey());
     if (t.HeaderCount > 2) {
         Line(out, "download url", info.DownloadUrl());
         Line(out, "download file", info.DownloadFileName());
         Line(out, "always download", Flag(info.AlwaysDownload()));
         Line(out, "download size", info.DownloadSize());
+        Line(out, "download key", info.DownloadKey().empty() ? "none" : info.DownloadKey());
     }
     return out;
 }
