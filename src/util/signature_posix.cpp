@@ -2,6 +2,7 @@
 // as the CNG side, turned into what libcrypto takes (a point with its 04
 // prefix, a DER-encoded signature).
 #include <openssl/core_names.h>
+#include <openssl/err.h>
 #include <openssl/params.h>
 
 #include "util/openssl_posix.h"
@@ -50,9 +51,9 @@ std::string DerSignature(const std::string& raw) {
 
 }  // namespace
 
-bool VerifyDigestSignature(const std::string& digest, const std::string& signature, const std::string& xy) {
-    if (digest.size() != kSha256Bytes || signature.size() != kSignatureBytes || xy.size() != kPublicKeyBytes)
-        return false;
+namespace {
+
+bool Verify(const std::string& digest, const std::string& signature, const std::string& xy) {
     const ossl::Pkey key = PublicKeyOf(xy);
     const std::string der = key ? DerSignature(signature) : std::string();
     if (der.empty()) return false;
@@ -60,6 +61,19 @@ bool VerifyDigestSignature(const std::string& digest, const std::string& signatu
     return ctx && EVP_PKEY_verify_init(ctx.get()) == 1 && EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()) == 1 &&
            EVP_PKEY_verify(ctx.get(), reinterpret_cast<const unsigned char*>(der.data()), der.size(),
                            reinterpret_cast<const unsigned char*>(digest.data()), digest.size()) == 1;
+}
+
+}  // namespace
+
+bool VerifyDigestSignature(const std::string& digest, const std::string& signature, const std::string& xy) {
+    if (digest.size() != kSha256Bytes || signature.size() != kSignatureBytes || xy.size() != kPublicKeyBytes)
+        return false;
+    const bool good = Verify(digest, signature, xy);
+    // A refused key or signature leaves entries in the thread's error
+    // queue, and some libcrypto decoders read a non-empty queue as their
+    // own failure (a later key file then fails to load): leave it empty.
+    ERR_clear_error();
+    return good;
 }
 
 }  // namespace kv

@@ -76,6 +76,7 @@ bool ReadPemFile(const std::string& path, Bio& bio, std::string& text, std::stri
 }  // namespace
 
 bool GenerateKeyFiles(const std::string& privatePath, const std::string& publicPath, std::string& error) {
+    ERR_clear_error();  // errors left by others would read as ours
     const ossl::Pkey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
     const Bio privatePem(BIO_new(BIO_s_mem()));
     const Bio publicPem(BIO_new(BIO_s_mem()));
@@ -94,6 +95,7 @@ bool GenerateKeyFiles(const std::string& privatePath, const std::string& publicP
 }
 
 bool ReadPublicKeyFile(const std::string& path, std::string& xy, std::string& error) {
+    ERR_clear_error();  // errors left by others would read as ours
     Bio bio;
     std::string text;
     if (!ReadPemFile(path, bio, text, error)) return false;
@@ -114,6 +116,7 @@ bool ReadPublicKeyFile(const std::string& path, std::string& xy, std::string& er
 
 bool SignDigest(const std::string& privateKeyPath, const std::string& digest, std::string& signature,
                 std::string& xy, std::string& error) {
+    ERR_clear_error();  // errors left by others would read as ours
     Bio bio;
     std::string text;
     if (!ReadPemFile(privateKeyPath, bio, text, error)) return false;
