@@ -44,7 +44,7 @@ std::string Hex(const std::string& bytes) {
 }
 
 bool RunShell(const std::string& command, const std::string& log, std::string& output) {
-    const int rc = std::system((command + " >" + log + " 2>&1").c_str());
+    const int rc = std::system(("(" + command + ") >" + log + " 2>&1").c_str());
     output = ReadBytes(log);
     return rc == 0;
 }
@@ -133,6 +133,29 @@ TEST(Sha256, KnownDigestsInOneOrManyPieces) {
 }
 
 // ---- Signing and verifying ---------------------------------------------------
+
+std::string FromHex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+TEST(SignatureVectors, PublishedSignaturesVerify) {
+    // RFC 6979, A.2.5: the P-256 key and its SHA-256 signatures of "sample" and "test".
+    const std::string key =
+        "60fed4ba255a9d31c961eb74c6356d68c049b8923b61fa6ce669622e60f29fb6"
+        "7903fe1008b8bc99a41ae9e95628bc64f2f1b20c2d7e9f5177a3c294d4462299";
+    const std::string sample = FromHex(
+        "EFD48B2AACB6A8FD1140DD9CD45E81D69D2C877B56AAF991C34D0EA84EAF3716"
+        "F7CB1C942D657C41D436C7A1B6E29F65F3E900DBB9AFF4064DC4AB2F843ACDA8");
+    const std::string test = FromHex(
+        "F1ABB023518351CD71D881567B1EA663ED3EFCF6C5132B354F28D3B0B7D38367"
+        "019F4113742A2B14BD25926B49C649155F267E60D3814B4C0CC84250E46F0083");
+    EXPECT_TRUE(VerifyDetachedSignature("sample", sample, key));
+    EXPECT_TRUE(VerifyDetachedSignature("test", test, key));
+    EXPECT_FALSE(VerifyDetachedSignature("sample", test, key));
+    EXPECT_FALSE(VerifyDetachedSignature("test", sample, key));
+}
 
 TEST_F(SignatureTest, BuilderSignatureVerifiesAndEveryFlippedBitFails) {
     const KeyPair key = NewKey("release.key");
@@ -354,6 +377,10 @@ TEST_F(SignatureTest, PortableKeyReadersRefuseOtherKeys) {
         EXPECT_FALSE(pack::SignDigest(dir / name, Sha256Of("x"), signature, xy, error)) << "libcrypto side";
     }
     EXPECT_FALSE(pack::ReadPublicKeyFile(dir / "p384.pub", xy, error)) << "libcrypto side";
+    // A P-256 point off the curve: libcrypto refuses the file.
+    std::string offCurve = RandomBytes(64, 11);
+    WriteBytes(dir / "off.pub", pack::PemEncode("PUBLIC KEY", pack::PublicKeyInfoDer(offCurve)));
+    EXPECT_FALSE(pack::ReadPublicKeyFile(dir / "off.pub", xy, error));
     // Damaged structures: every truncation of a good public key is refused.
     const std::string good = pack::PublicKeyInfoDer(RandomBytes(64, 5));
     for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(pack::PublicKeyFromInfo(good.substr(0, n), xy, error)) << n;

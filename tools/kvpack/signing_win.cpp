@@ -121,7 +121,8 @@ bool ReadPublicKeyFile(const std::string& path, std::string& xy, std::string& er
         error = path + ": " + why;
         return false;
     }
-    // The provider refuses a point that is not on the curve.
+    // A provider that checks the point refuses one off the curve here;
+    // Wine's takes it, and then no signature ever verifies with the key.
     CngAlgorithm algorithm;
     CngKey key;
     NTSTATUS status = algorithm.open(BCRYPT_ECDSA_P256_ALGORITHM);
