@@ -132,7 +132,8 @@ Publisher signatures (ECDSA P-256 with SHA-256, see docs/signing.md)
                            check FILE.sig (or FILE.sig.der) as the agent
                            does; prints one line per FILE
   A private key may also be one made by openssl (genpkey or ecparam -genkey,
-  curve prime256v1), unencrypted.
+  curve prime256v1), unencrypted. keygen, sign and verify are commands only
+  as the first argument (a file of such a name is added as ./sign).
 
 Exit status: 0 written (verify: every signature good), 1 build error
 (nothing written; verify: a signature missing or bad), 2 usage error.
