@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A package prepared with --sign-prep and then signed for real with
 # osslsigncode is still found by the stub under Wine; the same package
-# signed without the preparation is not (the control).
+# signed without the preparation is not found by the reader (the control).
 # Usage: signed_setup_test.sh KVPACK STUB.exe
 set -euo pipefail
 KVPACK="$1"
@@ -42,8 +42,11 @@ size_signed=$(stat -c %s prepared/X_Agent.exe)
 "$KVPACK" --info prepared/X_Agent.exe | grep -qx "auto-update program: yes" || fail "flags lost"
 
 (cd prepared && timeout 120 wine X_Agent.exe /signed) || fail "prepared stub did not run"
-(cd plain && timeout 120 wine X_Agent.exe /signed) || fail "plain stub did not run"
 [ -f prepared/X_Agent.log ] || fail "the prepared, signed stub did not find its package"
 grep -q "CommandLine=.*/signed" prepared/X_Agent.log || fail "run log incomplete"
-[ ! -f plain/X_Agent.log ] || fail "a stub signed without preparation still found its package"
+# The control: signed without preparation, the package is not found (the
+# stub then reports the file as damaged and waits for the user's OK, which
+# tests/e2e/setup_cut_test.cpp checks with a table of its own).
+"$KVPACK" --info plain/X_Agent.exe | grep -qx "package: none found in plain/X_Agent.exe" \
+  || fail "a package signed without preparation is still found"
 echo "signed setup: package found through the signature ($size_unsigned of $size_signed bytes)"
