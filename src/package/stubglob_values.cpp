@@ -12,36 +12,9 @@ namespace {
 
 constexpr int64_t SecondsPerDay = 86400;
 
-// Days from 1 March of year 0 (proleptic Gregorian) to 30 December 1899.
-constexpr int64_t EpochShift = 693899;
-
 int64_t FloorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-// Calendar date of a day count since 30 December 1899 (the usual
-// era-based civil-from-days conversion, counting from 1 March of year 0).
-void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) {
-    const int64_t z = days + EpochShift;
-    const int64_t era = FloorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-}
-
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = FloorDiv(year, 400);
-    const int64_t yoe = year - era * 400;
-    const int64_t mp = month > 2 ? month - 3 : month + 9;
-    const int64_t doy = (153 * mp + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - EpochShift;
 }
 
 const char* const MonthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -98,7 +71,7 @@ int64_t SecondsFromDateValue(double days) {
 double DateValueFromSeconds(int64_t seconds) { return double(seconds) / double(SecondsPerDay); }
 
 int64_t SecondsFromDate(int year, int month, int day, int hour, int minute, int second) {
-    return DaysFromCivil(year, month, day) * SecondsPerDay + int64_t(hour) * 3600 + int64_t(minute) * 60 +
+    return DayValueFromCivil(year, month, day) * SecondsPerDay + int64_t(hour) * 3600 + int64_t(minute) * 60 +
            second;
 }
 
@@ -109,7 +82,7 @@ std::string ReadableTimeText(int64_t seconds) {
     const int64_t inDay = seconds - days * SecondsPerDay;
     int64_t year = 0;
     int month = 1, day = 1;
-    CivilFromDays(days, year, month, day);
+    CivilFromDayValue(days, year, month, day);
     return TwoDigits(day) + "-" + MonthNames[month - 1] + "-" + ZeroPad(IntToStr(year), 4) + " " +
            TwoDigits(inDay / 3600) + ":" + TwoDigits(inDay / 60 % 60) + ":" + TwoDigits(inDay % 60);
 }

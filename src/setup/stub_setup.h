@@ -18,16 +18,22 @@ void RunSetupFlow();
 bool SetupFlowRunning();
 
 // Extracts the package into the temp folder (or an alternative one on a
-// roomier drive) and runs its engine. `agentName`: the agent copy to
+// roomier drive) and runs its engine. An empty temp folder (none could be
+// made) is a setup that cannot run: nothing is extracted. `agentName`: the agent copy to
 // write beside the files, empty for none. `foreground` shows the main
 // window, asks about space and shows the engine; `extraArguments` go onto
 // the engine's command line. True only when the engine was started and
 // had removed the hand-over atom by the time the stub looked. A setup that
 // could not run (damaged package, an entry that does not inflate, an
-// engine that could not be started) sets the exit code kExitSetupFailed;
-// an engine that ran sets its own.
+// engine that could not be started, no temp folder) sets the exit code
+// kExitSetupFailed; an engine that ran sets its own.
 bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packagePath, const std::string& agentName,
                          bool foreground, const std::string& extraArguments);
+
+// A setup that cannot run: sets the exit code kExitSetupFailed and shows
+// the package's damaged-setup box ("s7", with `detail` below it when
+// given).
+void ReportSetupFailed(const TGFileInfo& package, const std::string& detail);
 
 // Asks the user before extracting when the package wants it or the
 // folder's drive is short of room. True when nothing needed asking or the

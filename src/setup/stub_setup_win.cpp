@@ -42,12 +42,6 @@ std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 std::string Buttons(const TGFileInfo& package) { return package.LangText("BtnText", kDefaultButtons); }
 
-void ShowDamaged(const TGFileInfo& package, const std::string& detail) {
-    std::string text = package.LangText("s7", kBadCrcText);
-    if (!detail.empty()) text += "<P><P>" + detail;
-    ShowError(kBoxWithHeading, text, package.LangText("Error", "Error"), package.LangCharset(), Buttons(package));
-}
-
 TempSpaceTexts SpaceTexts(const TGFileInfo& package) {
     const TempSpaceTexts d = DefaultTempSpaceTexts();
     TempSpaceTexts t;
@@ -85,8 +79,7 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
         // of it must not stay behind.
         TraceException(e, "UnpackPackage", packagePath);
         DeleteTree(tempFolder, true);
-        SetRunExitCode(kExitSetupFailed);
-        ShowDamaged(package, e.what());
+        ReportSetupFailed(package, e.what());
         return false;
     }
     TraceLine(Pid() + " ==== unpack result: " + UnpackResultName(result) + " ====");
@@ -95,8 +88,7 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
     if (result != UnpackResult::Complete) DeleteTree(tempFolder, true);
     switch (result) {
         case UnpackResult::Damaged:
-            SetRunExitCode(kExitSetupFailed);
-            ShowDamaged(package, std::string());
+            ReportSetupFailed(package, std::string());
             return false;
         case UnpackResult::WriteFailed:
             // The unpacker has shown what could not be written.
@@ -118,6 +110,13 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
 
 }  // namespace
 
+void ReportSetupFailed(const TGFileInfo& package, const std::string& detail) {
+    SetRunExitCode(kExitSetupFailed);
+    std::string text = package.LangText("s7", kBadCrcText);
+    if (!detail.empty()) text += "<P><P>" + detail;
+    ShowError(kBoxWithHeading, text, package.LangText("Error", "Error"), package.LangCharset(), Buttons(package));
+}
+
 bool ConfirmTempSpace(const std::string& tempFolder, const TGFileInfo& package) {
     const std::string message = TempSpaceQuestion(SpaceTexts(package), package.AskBeforeExtract(),
                                                   TempDriveOf(tempFolder), package.SpaceRequired(tempFolder),
@@ -133,8 +132,7 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     // text: nothing of what its last bytes decode to may be used.
     if (ClassifyPackageFile(packagePath) == PackageFileKind::Damaged) {
         TraceLine(Pid() + " ==== damaged package file: " + packagePath);
-        SetRunExitCode(kExitSetupFailed);
-        ShowDamaged(TGFileInfo(std::string()), std::string());
+        ReportSetupFailed(TGFileInfo(std::string()), std::string());
         return false;
     }
     const TGFileInfo package(packagePath);
@@ -143,12 +141,17 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
                   package.LangFontSize());
 
     std::string folder = tempFolder;
-    if (!TempSpaceOK(folder, packagePath) && FindBetterTempDrive()) folder = AltTempFolder();
+    if (!folder.empty() && !TempSpaceOK(folder, packagePath) && FindBetterTempDrive()) folder = AltTempFolder();
     TraceLine("========= ForegroundOp=" + BoolText(foreground) + " ==========");
 
     bool handedOver = false;
-    if (!foreground || ConfirmTempSpace(folder, package))
+    if (folder.empty()) {
+        // No plain folder of our own to extract into (something else holds
+        // the name): nothing is written anywhere, as for a damaged package.
+        ReportSetupFailed(package, std::string());
+    } else if (!foreground || ConfirmTempSpace(folder, package)) {
         handedOver = ExtractAndStart(folder, packagePath, agentName, foreground, extraArguments, package);
+    }
 
     if (AltTempBaseSet()) DeleteTree(AltTempFolder(), false);
     return handedOver;

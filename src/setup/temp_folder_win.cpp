@@ -6,6 +6,9 @@
 #include "setup/setup_space.h"
 #include "setup/temp_folder.h"
 #include "util/files.h"
+#include "util/folder_security_win.h"
+#include "util/kdebug.h"
+#include "util/path_text.h"
 #include "util/sysinfo.h"
 #include "util/text_numbers.h"
 #include "util/text_utils.h"
@@ -16,12 +19,7 @@ namespace {
 std::string g_altTempBase;
 std::string g_altTempFolder;
 
-// A stale folder of the name (an earlier run that did not finish) goes
-// first, so that no old file is mistaken for a freshly extracted one.
-void MakeFresh(const std::string& folder) {
-    if (FolderExists(folder)) DeleteTree(folder, true);
-    MakeFolderWithParents(folder);
-}
+std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 std::string RandomSuffix() { return RandomRangeText(10000, 100000); }
 
@@ -32,30 +30,74 @@ double ProbeDrive(char letter) {
     if (GetDriveTypeA(root.c_str()) != DRIVE_FIXED) return 0;
     std::string probe = root + "TEMP";
     if (FolderExists(probe)) probe += "\\TEMP" + RandomSuffix();
-    MakeFolderWithParents(probe);
+    // Only a folder made here is written to and deleted again.
+    if (MakeFreshTempFolder(probe) != FreshFolder::Made) return 0;
     WriteFileText(probe + "\\~aa.tmp", "aa", 0, false);
     const double free = FileExists(probe + "\\~aa.tmp") ? DiskFree(probe) : 0;
     DeleteTree(probe, false);
     return free > 0 ? free : 0;
 }
 
+// What holds the name in the end.
+FreshFolder Verdict(const std::string& folder) {
+    if (IsPlainFolder(folder)) return FreshFolder::Made;
+    if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return FreshFolder::Refused;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FreshFolder::Missing
+                                                                          : FreshFolder::Refused;
+}
+
+// The folder as made by MakeFreshTempFolder; empty (and a trace line) when
+// something else holds its name.
+std::string MadeOrEmpty(const std::string& folder) {
+    if (MakeFreshTempFolder(folder) != FreshFolder::Refused) return folder;
+    TraceLine(Pid() + " ==== temp folder refused: " + folder + " is not a plain folder of this setup");
+    return std::string();
+}
+
 }  // namespace
+
+FreshFolder MakeFreshTempFolder(const std::string& folder) {
+    // A stale folder of the name (an earlier run that did not finish) goes
+    // first, so that no old file is mistaken for a freshly extracted one;
+    // a link at the name goes as a link, never followed. A file stays:
+    // it is not ours to delete.
+    if (IsLink(folder))
+        RemoveLink(folder);
+    else if (FolderExists(folder))
+        DeleteTree(folder, true);
+    MakeFolderWithParents(ExtractFilePath(folder));
+
+    // Elevated, the folder is closed to everyone but Administrators and
+    // SYSTEM: any process of the user could otherwise swap the files
+    // between extraction and the engine's elevated start.
+    const bool elevated = ProcessIsElevated();
+    const SecurityDescriptor descriptor = elevated ? AdminsOnlyWriteDescriptor() : SecurityDescriptor();
+    if (elevated && !descriptor) return FreshFolder::Refused;
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
+    if (!CreateDirectoryA(folder.c_str(), descriptor ? &attributes : nullptr)) {
+        // A stale folder that could not be emptied (the relaunched copy
+        // runs from it) is used as it is, with the descriptor a new one
+        // would have had.
+        if (IsPlainFolder(folder) && descriptor && !ApplyFolderDescriptor(folder, descriptor))
+            return FreshFolder::Refused;
+    }
+    // Something else may have taken the name since (a link or a file
+    // planted in the gap): nothing is extracted there.
+    return Verdict(folder);
+}
 
 std::string SetupTempFolder() {
     if (KeptSetupTempFolder().empty()) {
         const std::string folder = SetupTempFolderName(TempFolder(true), uint32_t(FileDosDateTime(ProgramPath(false))));
-        MakeFresh(folder);
-        SetKeptSetupTempFolder(folder);
+        SetKeptSetupTempFolder(MadeOrEmpty(folder));
     }
     return KeptSetupTempFolder();
 }
 
 std::string AltTempFolder() {
     if (g_altTempBase.empty()) return std::string();
-    if (g_altTempFolder.empty()) {
-        g_altTempFolder = g_altTempBase + "_" + RandomSuffix();
-        MakeFresh(g_altTempFolder);
-    }
+    if (g_altTempFolder.empty()) g_altTempFolder = MadeOrEmpty(g_altTempBase + "_" + RandomSuffix());
     return g_altTempFolder;
 }
 

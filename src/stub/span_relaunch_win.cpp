@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "package/run_package.h"
+#include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
 #include "stub/self_copy.h"
 #include "stub/span_relaunch.h"
@@ -15,7 +17,14 @@ namespace kv {
 
 void RunSpanRelaunch() {
     const std::string stub = ProgramPath();
-    const std::string copy = YCopyPath(SetupTempFolder(), stub);
+    const std::string folder = SetupTempFolder();
+    // The copy goes only into a plain folder made for it, never through a
+    // link planted at the folder's name.
+    if (folder.empty()) {
+        ReportSetupFailed(RunPackage(), std::string());
+        return;
+    }
+    const std::string copy = YCopyPath(folder, stub);
     // A failed copy is not reported: the start below then fails as well
     // and this process ends in any case.
     CopyFileA(stub.c_str(), copy.c_str(), FALSE);

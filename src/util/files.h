@@ -58,12 +58,25 @@ double DiskFreeQuery(const std::string& path, bool extendedQuery);
 
 // Deletes the files matching `pattern` (read-only, hidden and system files
 // too; folders are left alone), first setting their attributes to normal
-// with `clearAttributes`. True when at least one file matched, whether or
-// not it could be deleted.
+// with `clearAttributes`. A link among them is removed as RemoveLink does.
+// True when at least one file matched, whether or not it could be deleted.
 bool DeleteFiles(const std::string& pattern, bool clearAttributes);
-// Deletes the folder with everything in it. True when the folder existed
-// and is gone now.
+// Deletes the folder with everything in it. A link found inside, at any
+// depth, is removed itself (RemoveLink) and never entered; a link given
+// as the folder likewise: what a link points at is never touched. True
+// when the folder existed and is gone now.
 bool DeleteTree(const std::string& folder, bool clearAttributes);
+
+// True when the entry at the path is itself a link: a junction, a
+// symbolic link or another reparse point, to a folder or to a file.
+bool IsLink(const std::string& path);
+// True when a plain folder is at the path: a folder that is not a link.
+bool IsPlainFolder(const std::string& path);
+// Removes the link at the path itself, never what it points at. Nothing
+// is deleted unless the entry, opened as itself, is a reparse point: a
+// system that can only open a link's target (Wine, whose links are the
+// host's symbolic links) keeps the link. True when the link was removed.
+bool RemoveLink(const std::string& path);
 
 // Removes the running program's file after the process has ended, through
 // a batch file that retries until the file is free; with removeFolder the

@@ -48,7 +48,9 @@ std::string CleanPath(const std::string& path, bool removeTrailing) {
             if (listLike && before == lead) continue;
             rest.erase(i - 1, 1);
         }
-        if (rest.size() >= 2 && rest[0] == '\\' && rest[1] == '\\') rest.erase(0, 1);
+        // A list's first field may itself be a network path ("|\\srv\a|").
+        const bool firstFieldOfList = listLike && lead != '\\';
+        if (!firstFieldOfList && rest.size() >= 2 && rest[0] == '\\' && rest[1] == '\\') rest.erase(0, 1);
         r = lead + rest;
     }
     if (removeTrailing && !r.empty() && r.back() == '\\' &&

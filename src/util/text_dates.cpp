@@ -21,28 +21,6 @@ std::string Four(int v) {
     return buf;
 }
 
-// Days of the proleptic Gregorian calendar since 1970-01-01 (and back).
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = int(yoe + era * 400 + (month <= 2));
-}
-
 bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int DaysInMonth(int y, int m) {
@@ -50,8 +28,6 @@ int DaysInMonth(int y, int m) {
     return (m == 2 && IsLeapYear(y)) ? 29 : kDays[m - 1];
 }
 
-// Day count of 1970-01-01 in the time-value form.
-constexpr int64_t kUnixDayOffset = 25569;
 constexpr int64_t kMsPerDay = 86400000;
 
 bool DecodeOrNow(double t, DateTimeParts& parts) {
@@ -70,7 +46,7 @@ double EncodeDateTime(int year, int month, int day, int hour, int minute, int se
         day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
         second < 0 || second > 59 || msec < 0 || msec > 999)
         return 0;
-    const double date = double(DaysFromCivil(year, month, day) + kUnixDayOffset);
+    const double date = double(DayValueFromCivil(year, month, day));
     const double time =
         double((int64_t(hour) * 3600 + minute * 60 + second) * 1000 + msec) / double(kMsPerDay);
     // Before day 0 the fraction still counts forward from midnight, so it
@@ -88,7 +64,9 @@ bool DecodeDateTime(double t, DateTimeParts& parts) {
         ++days;
     }
     DateTimeParts p;
-    CivilFromDays(days - kUnixDayOffset, p.year, p.month, p.day);
+    int64_t year = 0;
+    CivilFromDayValue(days, year, p.month, p.day);
+    p.year = int(year);
     if (p.year < 1 || p.year > 9999) return false;
     p.hour = int(ms / 3600000);
     p.minute = int(ms / 60000 % 60);
@@ -125,6 +103,41 @@ std::string TimestampText(bool longYear, double t) {
     const char sep = LocaleDateSeparator();
     const std::string year = longYear ? Four(p.year) : Two(p.year % 100);
     return Two(p.day) + sep + Two(p.month) + sep + year + ' ' + TimeOfDayText(p);
+}
+
+namespace {
+
+// Days from 1 March of year 0 (proleptic Gregorian) to 30 December 1899.
+constexpr int64_t kEpochShift = 693899;
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+}  // namespace
+
+// The usual era-based conversions, counting from 1 March of year 0.
+void CivilFromDayValue(int64_t days, int64_t& year, int& month, int& day) {
+    const int64_t z = days + kEpochShift;
+    const int64_t era = FloorDiv(z, 146097);
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    day = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+int64_t DayValueFromCivil(int64_t year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = FloorDiv(year, 400);
+    const int64_t yoe = year - era * 400;
+    const int64_t mp = month > 2 ? month - 3 : month + 9;
+    const int64_t doy = (153 * mp + 2) / 5 + day - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - kEpochShift;
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #pragma once
 // Dates and times as texts.
+#include <cstdint>
 #include <string>
 
 namespace kv {
@@ -14,6 +15,11 @@ struct DateTimeParts {
     int year = 1899, month = 12, day = 30;
     int hour = 0, minute = 0, second = 0, msec = 0;
 };
+
+// The proleptic Gregorian date of a whole day count since 30 December
+// 1899 (the time value's days), for any count whose year fits; and back.
+void CivilFromDayValue(int64_t days, int64_t& year, int& month, int& day);
+int64_t DayValueFromCivil(int64_t year, int month, int day);
 
 // Local time now.
 double NowValue();

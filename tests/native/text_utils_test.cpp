@@ -204,6 +204,7 @@ TEST(TextShape, CleanPath) {
         {R"(\\server\share\\x)", false, R"(\\server\share\x)"},  // network prefix kept
         {R"(\\\server)", false, R"(\\server)"},
         {R"(|C:\\a|\\srv\x|)", false, R"(|C:\a|\\srv\x|)"},    // prefix after a list separator kept
+        {R"(|\\srv\x|C:\\a|)", false, R"(|\\srv\x|C:\a|)"},    // also in the first field
         {R"(C:\a|\\srv)", false, R"(C:\a|\srv)"},              // not a list: collapsed
         // The collapsing stops before the last pair; the trailing flag then
         // takes one backslash.

@@ -93,12 +93,14 @@ TEST_F(Planted, RestrictedSearchAndSystemLoadsIgnoreThePlants) {
     ASSERT_TRUE(settings);
     std::string commands = " restrict";
     for (const std::string& name : kPlantedNames) commands += " bare " + name + " system " + name;
-    commands += " startup proc shfolder.dll SHGetFolderPathA";
+    commands += " startup proc shfolder.dll SHGetFolderPathA mydocs";
     auto r = RunProbe(dir.File("kv_plant_restricted.exe"), dir.File("r.txt"), commands);
     ASSERT_FALSE(r.empty());
     EXPECT_EQ(r["restricted"], "1");
     EXPECT_EQ(r["startup"], "1");
     EXPECT_EQ(r["proc.shfolder.dll.SHGetFolderPathA"], "1");
+    // The special folders' query went to the system's library, not the plant.
+    EXPECT_FALSE(r["myDocuments"].empty());
     for (const std::string& name : kPlantedNames) {
         EXPECT_EQ(r["bare." + name], "1") << name;  // found in the system folder instead
         const std::string loaded = r["system." + name];

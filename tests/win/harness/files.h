@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file helpers (see harness.h).
 #include <string>
+#include <vector>
 
 namespace kv::test {
 
@@ -13,6 +14,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // Copies a file, replacing the target.
 bool CopyFileTo(const std::string& from, const std::string& to);
 bool FileExists(const std::string& path);
+// The names in a folder ("." and ".." left out), sorted; empty when it
+// cannot be listed.
+std::vector<std::string> ListFolder(const std::string& folder);
 // True once the file exists, false when the deadline passes first.
 bool WaitForFile(const std::string& path, unsigned deadline_ms);
 

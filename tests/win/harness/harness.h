@@ -25,7 +25,13 @@
 //   TempDir d;                   fresh folder under the Windows temp folder,
 //     d.Path(), d.File(name)     removed with its contents at the end
 //     d.Keep()                   unless kept
-//   RemoveTree(path)
+//   RemoveTree(path)             links inside are removed, never entered
+//
+// Host links (host_links.h): under Wine, links are the host's symbolic links
+//   MakeHostLink(link, target[, ms])   a link to a folder shows with
+//                                FILE_ATTRIBUTE_REPARSE_POINT
+//   RemoveHostLink(link[, ms])   the link itself (Wine's own calls would
+//                                delete or move its target)
 //
 // Processes and windows (process.h)
 //   QuoteArg(arg)                one argument, quoted for CreateProcess
@@ -37,7 +43,8 @@
 //
 // Files (files.h)
 //   ReadWholeFile(path[, bytes]), WriteWholeFile(path, bytes),
-//   CopyFileTo(from, to), FileExists(path), WaitForFile(path, ms)
+//   CopyFileTo(from, to), FileExists(path), WaitForFile(path, ms),
+//   ListFolder(path)             the names in it, sorted
 //
 // Deadline (deadline.h): Deadline d(ms); d.Passed(); d.RemainingMs().
 //
@@ -82,6 +89,7 @@
 //   a modal box while the test thread drives it.
 #include "harness/deadline.h"
 #include "harness/files.h"
+#include "harness/host_links.h"
 #include "harness/http_server.h"
 #include "harness/paths.h"
 #include "harness/process.h"

@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <utility>
+#include <vector>
+
+#include "harness/host_links.h"
 
 namespace kv::test {
 namespace {
@@ -60,26 +64,66 @@ std::string SourceDir() { return WinPath(KV_SOURCE_DIR); }
 std::string StubPath() { return BuildDir() + "\\src\\stub.exe"; }
 std::string ToolPath(const std::string& name) { return BuildDir() + "\\tools\\win\\" + name + "\\" + name + ".exe"; }
 
-bool RemoveTree(const std::string& path) {
+namespace {
+
+bool IsLinkAttributes(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A link goes as a link. Under Wine only the host can remove one: every
+// system call that deletes acts on the link's target.
+bool RemoveLinkOnly(const std::string& path, DWORD attributes) {
+    if (!UnixPath(path).empty()) return RemoveHostLink(path);
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryA(path.c_str()) != 0
+                                                         : DeleteFileA(path.c_str()) != 0;
+}
+
+// The entries of a folder with their attributes, "." and ".." left out.
+std::vector<std::pair<std::string, DWORD>> Entries(const std::string& path) {
+    std::vector<std::pair<std::string, DWORD>> entries;
     WIN32_FIND_DATAA fd;
-    {
-        FindHandle find(FindFirstFileA((path + "\\*").c_str(), &fd));
-        if (find) {
-            do {
-                const std::string name = fd.cFileName;
-                if (name == "." || name == "..") continue;
-                const std::string full = path + "\\" + name;
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    RemoveTree(full);
-                } else {
-                    if (fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                    DeleteFileA(full.c_str());
-                }
-            } while (FindNextFileA(find.get(), &fd));
+    FindHandle find(FindFirstFileA((path + "\\*").c_str(), &fd));
+    if (!find) return entries;
+    do {
+        const std::string name = fd.cFileName;
+        if (name != "." && name != "..") entries.emplace_back(path + "\\" + name, fd.dwFileAttributes);
+    } while (FindNextFileA(find.get(), &fd));
+    return entries;
+}
+
+// Every link in the tree goes before anything else: under Wine a link
+// whose target is gone no longer shows in its folder's listing, and then
+// its folder cannot be removed.
+void RemoveLinksIn(const std::string& path) {
+    for (const auto& entry : Entries(path)) {
+        if (IsLinkAttributes(entry.second))
+            RemoveLinkOnly(entry.first, entry.second);
+        else if (entry.second & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveLinksIn(entry.first);
+    }
+}
+
+bool RemovePlainTree(const std::string& path) {
+    for (const auto& entry : Entries(path)) {
+        if (IsLinkAttributes(entry.second)) continue;
+        if (entry.second & FILE_ATTRIBUTE_DIRECTORY) {
+            RemovePlainTree(entry.first);
+        } else {
+            if (entry.second & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(entry.first.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(entry.first.c_str());
         }
     }
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     return RemoveDirectoryA(path.c_str()) != 0 || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+bool RemoveTree(const std::string& path) {
+    const DWORD top = GetFileAttributesA(path.c_str());
+    if (IsLinkAttributes(top)) return RemoveLinkOnly(path, top);
+    RemoveLinksIn(path);
+    return RemovePlainTree(path);
 }
 
 TempDir::TempDir() {

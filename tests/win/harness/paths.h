@@ -19,7 +19,8 @@ std::string StubPath();
 // <build>\tools\win\<name>\<name>.exe
 std::string ToolPath(const std::string& name);
 
-// Removes a folder and everything in it; true when it is gone.
+// Removes a folder and everything in it; true when it is gone. A link
+// (also one given as the folder) is removed itself, never entered.
 bool RemoveTree(const std::string& path);
 
 // A fresh folder under the Windows temporary folder, removed with its

@@ -6,12 +6,15 @@
 //                       loaded module's file, empty when it failed)
 //   proc LIB FUNC       LoadProcedure(LIB, FUNC) ("proc.LIB.FUNC=0|1")
 //   startup             LoadStartupLibraries()
+//   mydocs              the documents folder from the shell-folder library's
+//                       query ("myDocuments=", empty when it failed)
 // Commands run in order after the system facts.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
+#include "package/shell_dir_win.h"
 #include "util/exe_version.h"
 #include "util/sysinfo.h"
 #include "util/system_library.h"
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
         } else if (cmd == "proc" && i + 2 < argc) {
             const std::string lib = argv[++i], fn = argv[++i];
             Put("proc." + lib + "." + fn, kv::LoadProcedure(lib, fn) != nullptr);
+        } else if (cmd == "mydocs") {
+            Put("myDocuments", kv::QueryShellFolderPath(kv::shell_folder_id::Personal | kv::shell_folder_id::FlagCreate));
         } else if (cmd == "startup") {
             kv::LoadStartupLibraries();
             Put("startup", true);
