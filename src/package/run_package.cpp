@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "package/agent_names.h"
+#include "package/file_source.h"
+#include "package/package_file.h"
 #include "package/packx.h"
 #include "util/cmdline.h"
 #include "util/path_text.h"
@@ -13,11 +15,16 @@ namespace {
 std::unique_ptr<TGFileInfo> g_runPackage;
 std::string g_runPackagePath;
 bool g_isAutoUpdateProg = false;
+bool g_runPackageDamaged = false;
 
 }  // namespace
 
 void OpenRunPackage(const std::string& programPath) {
-    g_runPackage = std::make_unique<TGFileInfo>(programPath);
+    const std::unique_ptr<ByteSource> src = OpenFileSource(programPath);
+    const PackageFileKind kind = src ? ClassifyPackageFile(*src) : PackageFileKind::Damaged;
+    g_runPackage = kind == PackageFileKind::Package ? std::make_unique<TGFileInfo>(*src)
+                                                    : std::make_unique<TGFileInfo>(std::string());
+    g_runPackageDamaged = kind == PackageFileKind::Damaged;
     g_runPackagePath = programPath;
     g_isAutoUpdateProg = g_runPackage->IsAutoUpdateProgram();
 }
@@ -33,6 +40,8 @@ const TGFileInfo& RunPackage() {
 
 const std::string& RunPackagePath() { return g_runPackagePath; }
 std::string RunPackageFolder() { return ExtractFilePath(g_runPackagePath); }
+
+bool RunPackageDamaged() { return g_runPackageDamaged; }
 
 bool ThisIs_AutoUpdateProg() { return g_isAutoUpdateProg; }
 

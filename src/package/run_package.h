@@ -8,7 +8,9 @@ namespace kv {
 class TGFileInfo;
 
 // The run's package info: opened on the running file at start, freed at
-// the end of the entry sequence.
+// the end of the entry sequence. A file that carries no valid package
+// (the bare stub, or one cut short) gives the empty package: nothing its
+// last bytes happen to decode to may choose the role or a setting.
 void OpenRunPackage(const std::string& programPath);
 void FreeRunPackage();
 // Valid between OpenRunPackage and FreeRunPackage.
@@ -17,6 +19,11 @@ const TGFileInfo& RunPackage();
 // folder with a trailing backslash: the agent's folder.
 const std::string& RunPackagePath();
 std::string RunPackageFolder();
+
+// The running file carries bytes after its program image but no valid
+// package: the setup reports it as damaged instead of running as a stub
+// with nothing to do.
+bool RunPackageDamaged();
 
 // The running package is marked as the auto-update program.
 bool ThisIs_AutoUpdateProg();

@@ -12,22 +12,33 @@
 
 namespace kv::unpack {
 
-void WriteAgentCopy(const ByteSource& src, const std::string& firstPath, uint64_t firstEntryOffset,
+bool WriteAgentCopy(const ByteSource& src, const std::string& firstPath, uint64_t firstEntryOffset,
                     const std::string& destDir, const std::string& agentName) {
     const std::string name = ExtractFileName(agentName);
-    if (!IsPlainFileName(name) || firstEntryOffset == 0 || firstEntryOffset > src.Size()) return;
+    if (!IsPlainFileName(name) || firstEntryOffset == 0 || firstEntryOffset > src.Size()) return true;
     TPackTrailer trailer;
     ReadTrailer(src, trailer);
+    const std::string target = destDir + "\\" + name;
     std::string image;
     try {
         image.resize(size_t(firstEntryOffset));
     } catch (const std::bad_alloc&) {
-        return;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        ReportFailedWrite(target, size_t(firstEntryOffset), false);
+        return false;
     }
-    if (src.ReadAt(0, &image[0], image.size()) != image.size()) return;
-    const std::string target = destDir + "\\" + name;
-    WriteFileText(target, AgentCopyBytes(std::move(image), trailer), FileDosDateTime(firstPath), false);
+    if (src.ReadAt(0, &image[0], image.size()) != image.size()) {
+        SetLastError(ERROR_READ_FAULT);
+        ReportFailedWrite(target, image.size(), false);
+        return false;
+    }
+    const std::string bytes = AgentCopyBytes(std::move(image), trailer);
+    if (!WriteFileText(target, bytes, FileDosDateTime(firstPath), false)) {
+        ReportFailedWrite(target, bytes.size(), true);
+        return false;
+    }
     TraceLine(IntToStr(int64_t(GetCurrentProcessId())) + " New AU-Agent: " + target);
+    return true;
 }
 
 }  // namespace kv::unpack

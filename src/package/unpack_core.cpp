@@ -43,6 +43,17 @@ bool IsDeviceName(const std::string& name) {
 
 }  // namespace
 
+const char* UnpackResultName(UnpackResult result) {
+    switch (result) {
+        case UnpackResult::Complete: return "complete";
+        case UnpackResult::Damaged: return "damaged";
+        case UnpackResult::WriteFailed: return "write failed";
+        case UnpackResult::Stopped: return "stopped";
+        case UnpackResult::Cancelled: return "cancelled";
+    }
+    return "";
+}
+
 std::string SegmentBaseName(const std::string& firstPath) {
     if (firstPath.size() >= 4 && firstPath.compare(firstPath.size() - 4, 4, ".001") == 0)
         return firstPath.substr(0, firstPath.size() - 4);
@@ -161,6 +172,11 @@ bool DecodeFileEntry(std::string payload, FileEntry& entry) {
     return true;
 }
 
+std::string EngineProgramName(const std::string& engineCommand) {
+    const size_t star = engineCommand.find('*');
+    return star == std::string::npos ? engineCommand : Trim(engineCommand.substr(0, star));
+}
+
 bool IsPlainFileName(const std::string& name) {
     if (name.empty() || name.find_first_not_of(". ") == std::string::npos) return false;
     for (const char c : name) {
@@ -178,6 +194,7 @@ WalkResult WalkSegmentBlocks(const ByteSource& src, uint64_t packageEnd, uint32_
     FileEntry entry;
     while (packageEnd - walk.position > kBlocksEndRoom) {
         visitor.Pump();
+        if (visitor.StopRequested()) return WalkResult::Stopped;
         if (ReadBlock(src, walk.position, packageEnd, block, visitor) != BlockStatus::Ok) return WalkResult::Damaged;
         walk.position += 4 + block.bytes.size();
         ++walk.blockNumber;

@@ -66,6 +66,9 @@ public:
     virtual void Pump() {}
     // A file entry whose header is not empty.
     virtual void OnFileEntry(FileEntry& entry) = 0;
+    // Asked before every block: true ends the walk there (a failed write,
+    // a refused engine name, or the caller's stop).
+    virtual bool StopRequested() { return false; }
 };
 
 // The block at `position`: its length word and |length| bytes, read in
@@ -89,6 +92,14 @@ std::string InflateBlock(const std::string& packed, size_t limit, BlockVisitor& 
 // entry is skipped (its header is empty, or there is no 0 byte at all).
 bool DecodeFileEntry(std::string payload, FileEntry& entry);
 
+// The program an engine command names: the text before its first '*',
+// trimmed; the whole command when it has no star. The engine starts as
+// destination folder + "\" + this name, so the name must pass
+// IsPlainFileName like every entry's, or a package could start a program
+// outside the folder ("..\x.exe*", or a star in a later header field that
+// makes the whole header the command).
+std::string EngineProgramName(const std::string& engineCommand);
+
 // True for a name that may be joined to the destination folder: not
 // empty, no folder part ('\' or '/'), no drive or stream (':'), not made
 // of dots and blanks only (".", ".."), no control character or one of
@@ -106,12 +117,14 @@ struct SegmentWalk {
 enum class WalkResult {
     Complete,
     Damaged,  // a block ran past the package end or could not be read
+    Stopped,  // the visitor asked to stop
 };
 
 // The block loop of one segment: blocks while more than 74 bytes remain
 // before `packageEnd`; blocks numbered up to `headerCount` are skipped as
 // header blocks, later ones decoded and handed to the visitor. A damaged
-// block stops the walk; nothing from it reaches the visitor. A start at or
+// block stops the walk; nothing from it reaches the visitor. The visitor's
+// stop request is asked before every block. A start at or
 // past the trailer reads no block (past it is damage). `inflateLimit` as
 // for InflateBlock. DecompressionError passes through.
 WalkResult WalkSegmentBlocks(const ByteSource& src, uint64_t packageEnd, uint32_t headerCount, SegmentWalk& walk,

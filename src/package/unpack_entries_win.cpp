@@ -7,6 +7,7 @@
 #include "package/file_source.h"
 #include "package/unpack_parts_win.h"
 #include "util/files.h"
+#include "util/kdebug.h"
 #include "util/message_pump.h"
 #include "util/sysinfo.h"
 #include "util/text_numbers.h"
@@ -15,20 +16,22 @@ namespace kv::unpack {
 namespace {
 
 // Once shown, the failure message stays silent for the rest of the
-// process: a full disk would otherwise ask once per remaining entry.
+// process: a later run in the same process fails without asking again.
 std::atomic<int> g_failedWrites{0};
 
-void ReportFailedWrite(const std::string& target, size_t dataSize, bool plainName) {
+}  // namespace
+
+void ReportFailedWrite(const std::string& target, size_t dataSize, bool sizeKnown) {
     if (g_failedWrites.fetch_add(1) != 0) return;
-    const int64_t fileSize = plainName ? FileSizeByName(target) : 0;
-    const std::string text = target + "<P><P>Unable to save Extracted File!<P><P>" + LastErrorText() + "<P>" +
+    // Before the size queries, which set the system's error code anew.
+    const std::string cause = LastErrorText();
+    const int64_t fileSize = sizeKnown ? FileSizeByName(target) : 0;
+    const std::string text = target + "<P><P>Unable to save Extracted File!<P><P>" + cause + "<P>" +
                              "  Data Size: <T>" + IntToStr(int64_t(dataSize)) + " Bytes<P>" +
                              "  File Size:  <T>" + IntToStr(fileSize) + " Bytes<P>" +
                              "  Bytes Free: <T>" + IntToStr(int64_t(DiskFree(target))) + " Bytes";
     ShowError(kBoxWithHeading, text);
 }
-
-}  // namespace
 
 void Progress(TProgBarShowProc progress, int32_t kind, int32_t high) {
     if (progress != nullptr) progress(kind, 0, high, 0, 1, std::string());
@@ -36,8 +39,23 @@ void Progress(TProgBarShowProc progress, int32_t kind, int32_t high) {
 
 void EntryWriter::Pump() { ProcessMessages(0); }
 
+bool EntryWriter::StopRequested() {
+    if (reason_ == UnpackResult::Complete && stop_ != nullptr && stop_()) reason_ = UnpackResult::Stopped;
+    return reason_ != UnpackResult::Complete;
+}
+
 void EntryWriter::OnFileEntry(FileEntry& entry) {
-    if (entry.marksEngine) engineCommand_ = entry.engineCommand;
+    if (reason_ != UnpackResult::Complete) return;
+    if (entry.marksEngine) {
+        // The engine starts from the folder under this name: one that
+        // leaves the folder makes the package untrustworthy as a whole.
+        if (!IsPlainFileName(EngineProgramName(entry.engineCommand))) {
+            TraceLine("Refused engine command: " + entry.engineCommand);
+            reason_ = UnpackResult::Damaged;
+            return;
+        }
+        engineCommand_ = entry.engineCommand;
+    }
     const std::string target = destDir_ + "\\" + entry.name;
     if (!FileExists(target)) Progress(progress_, ProgressStep, 0);
     // A name with a folder part, a drive or a device would land outside
@@ -46,6 +64,8 @@ void EntryWriter::OnFileEntry(FileEntry& entry) {
     if (!plainName) SetLastError(ERROR_INVALID_NAME);
     if (plainName && WriteFileText(target, entry.content, entry.date, true)) return;
     ReportFailedWrite(target, entry.content.size(), plainName);
+    // An installer run on a partial set of files is a broken install.
+    reason_ = UnpackResult::WriteFailed;
 }
 
 int FailedWrites() { return g_failedWrites.load(); }

@@ -8,13 +8,14 @@
 
 namespace kv::unpack {
 
-void CreateDestination(const std::string& destDir) {
+bool CreateDestination(const std::string& destDir) {
     if (!destDir.empty()) {
         MakeFolderWithParents(destDir);
-        return;
+        return true;
     }
     SetLastError(ERROR_PATH_NOT_FOUND);
     ShowError(kBoxWithHeading, destDir + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
+    return false;
 }
 
 }  // namespace kv::unpack

@@ -48,19 +48,20 @@ bool AskForSegment(const std::string& path, int number, const std::string& diskP
 
 }  // namespace
 
-void UnpackPackage(const std::string& packagePath, const std::string& destDir, const std::string& agentName,
-                   bool& crcOk, TProgBarShowProc progress, const std::string& diskPrompt,
-                   const std::string& promptCaption, const std::string& promptButtons, int charset,
-                   bool forcePrompt, std::string& engineCommand) {
+UnpackResult UnpackPackage(const std::string& packagePath, const std::string& destDir, const std::string& agentName,
+                           bool& crcOk, TProgBarShowProc progress, const std::string& diskPrompt,
+                           const std::string& promptCaption, const std::string& promptButtons, int charset,
+                           bool forcePrompt, std::string& engineCommand, UnpackStopCheck stop) {
     const DWORD started = GetTickCount();
     const std::string base = SegmentBaseName(packagePath);
     std::string path = packagePath;
     int number = 1;
     SegmentWalk walk;
-    bool answerOk = true;
+    UnpackResult result = UnpackResult::Complete;
     crcOk = false;
     engineCommand.clear();
     TPackTrailer trailer;
+    unpack::EntryWriter writer(destDir, progress, engineCommand, stop);
     unpack::Progress(progress, ProgressSetUp, 0);
 
     for (;;) {
@@ -69,11 +70,11 @@ void UnpackPackage(const std::string& packagePath, const std::string& destDir, c
             ReadTrailer(path, trailer);
             if (number == 1) TraceLine("FileInfo.FilesCount=" + IntToStr(trailer.FilesCount));
             crcOk = ChecksumMatches(path, trailer);
-            if (!crcOk) break;
-            const std::unique_ptr<ByteSource> src = OpenFileSource(path);
+            const std::unique_ptr<ByteSource> src = crcOk ? OpenFileSource(path) : nullptr;
             // Present but unreadable (locked since the checksum): as damaged.
             if (!src) {
                 crcOk = false;
+                result = UnpackResult::Damaged;
                 break;
             }
             const uint64_t end = PackageEnd(*src);
@@ -81,32 +82,56 @@ void UnpackPackage(const std::string& packagePath, const std::string& destDir, c
             if (trailer.Magic == kPackMagic) {
                 walk.position = trailer.PackageStart;
                 if (number == 1) unpack::Progress(progress, ProgressSetUp, int32_t(trailer.FilesCount));
-                unpack::CreateDestination(destDir);
-                unpack::EntryWriter writer(destDir, progress, engineCommand);
+                if (!unpack::CreateDestination(destDir)) {
+                    result = UnpackResult::WriteFailed;
+                    break;
+                }
                 // A block past the segment's end means the package is
                 // damaged: nothing more is read from this or any segment.
                 if (WalkSegmentBlocks(*src, end, trailer.HeaderCount, walk, writer) == WalkResult::Damaged) {
                     crcOk = false;
+                    result = UnpackResult::Damaged;
                     break;
                 }
-                if (number == 1 && !ExtractFileName(agentName).empty() && IsAgentCarrier(path))
-                    unpack::WriteAgentCopy(*src, path, walk.firstEntryOffset, destDir, agentName);
+                // The writer's reason covers a stop asked during the last
+                // entry as well as one that ended the walk early.
+                if (writer.StopRequested()) {
+                    result = writer.StopReason();
+                    break;
+                }
+                if (number == 1 && !ExtractFileName(agentName).empty() && IsAgentCarrier(path) &&
+                    !unpack::WriteAgentCopy(*src, path, walk.firstEntryOffset, destDir, agentName)) {
+                    result = UnpackResult::WriteFailed;
+                    break;
+                }
             }
         }
         if (!HasNextSegment(trailer)) break;
+        if (writer.StopRequested()) {
+            result = writer.StopReason();
+            break;
+        }
         SetAutoPlayCancel(true);
         ++number;
         path = SegmentFileName(base, number);
+        bool answerOk = true;
         if (forcePrompt || !FileExists(path))
             answerOk = AskForSegment(path, number, diskPrompt, promptCaption, promptButtons, charset);
         unpack::Progress(progress, ProgressStep, 0);
-        if (!answerOk) break;
+        if (!answerOk) {
+            result = UnpackResult::Cancelled;
+            break;
+        }
     }
 
-    if (!answerOk) engineCommand.clear();
+    // A missing first file reads no segment at all.
+    if (!crcOk && result == UnpackResult::Complete) result = UnpackResult::Damaged;
+    if (result == UnpackResult::Damaged) crcOk = false;
+    if (result != UnpackResult::Complete) engineCommand.clear();
     TraceLine("UnCompressTime: " + IntToStr(int64_t(GetTickCount() - started)) + " MS");
     TraceLine("");
     WaitMs(0, kSettleMs);
+    return result;
 }
 
 }  // namespace kv

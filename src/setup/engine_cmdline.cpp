@@ -1,5 +1,6 @@
 #include "setup/engine_cmdline.h"
 
+#include "package/unpack_core.h"
 #include "util/path_text.h"
 #include "util/text_numbers.h"
 #include "util/text_utils.h"
@@ -16,7 +17,7 @@ EngineProgram SplitEngineCommand(const std::string& engineCommand, const std::st
     const size_t star = engineCommand.find('*');
     if (star == std::string::npos) return {engineCommand, extraArguments};
     const std::string fixed = Trim(engineCommand.substr(star + 1));
-    return {Trim(engineCommand.substr(0, star)), Trim(extraArguments + " " + fixed)};
+    return {EngineProgramName(engineCommand), Trim(extraArguments + " " + fixed)};
 }
 
 std::string RemoveSwitch(const std::string& commandLine, const std::string& switchName) {

@@ -4,6 +4,7 @@
 
 #include "package/run_package.h"
 #include "package/stubglob.h"
+#include "package/unpack_core.h"
 #include "setup/engine_cmdline.h"
 #include "setup/exit_codes.h"
 #include "util/cmdline.h"
@@ -31,6 +32,13 @@ void RemoveShortcut(bool asked, const std::string& link) {
 
 bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, const std::string& extraArguments,
                bool foreground) {
+    // The unpacker refuses such a package already; whatever the command's
+    // source, no program outside the folder is ever started.
+    if (!IsPlainFileName(EngineProgramName(engineCommand))) {
+        TraceLine(Pid() + " ==== engine name refused >>" + engineCommand + "<<");
+        SetRunExitCode(kExitSetupFailed);
+        return false;
+    }
     EngineLaunchInput in;
     in.tempFolder = tempFolder;
     in.engineCommand = engineCommand;

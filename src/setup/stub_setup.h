@@ -12,6 +12,11 @@ class TGFileInfo;
 // else, so it cannot be entered twice, and ends the message loop.
 void RunSetupFlow();
 
+// True while RunSetupFlow runs. The flow then owns the setup temp folder
+// and removes it at its end, once nothing writes into it: a window closed
+// meanwhile must leave it alone.
+bool SetupFlowRunning();
+
 // Extracts the package into the temp folder (or an alternative one on a
 // roomier drive) and runs its engine. An empty temp folder (none could be
 // made) is a setup that cannot run: nothing is extracted. `agentName`: the agent copy to

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogs/msgbox_win.h"
+#include "package/package_file.h"
 #include "package/packx.h"
 #include "package/run_package.h"
 #include "package/unpack.h"
@@ -32,6 +33,10 @@ constexpr const char* kSpanDiskKey = "HKEY_CURRENT_USER\\Software\\Brevandt\\Kav
 constexpr const char* kDefaultButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 constexpr const char* kBadCrcText = "Bad CRC!<P>This indicates that your setup file might be corrupted...";
 constexpr const char* kDiskPromptText = "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue";
+
+// While the flow runs it owns the temp folder: it removes it at its end,
+// once nothing writes into it any more.
+bool g_flowRunning = false;
 
 std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
@@ -60,10 +65,14 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
 
     bool crcOk = false;
     std::string engineCommand;
+    UnpackResult result = UnpackResult::Damaged;
     const bool forcePrompt = ReadRegistryValue(kSpanDiskKey, "ForcePrompt", "0", false) == "1";
     try {
-        UnpackPackage(packagePath, tempFolder, agentName, crcOk, MainProgress, diskPrompt, caption, buttons,
-                      charset, forcePrompt, engineCommand);
+        // A closed window (its second close, or its end) stops the
+        // extraction after the current entry; the first close only asks
+        // a running download to stop and leaves the extraction alone.
+        result = UnpackPackage(packagePath, tempFolder, agentName, crcOk, MainProgress, diskPrompt, caption, buttons,
+                               charset, forcePrompt, engineCommand, MainWindowEnded);
     } catch (const DecompressionError& e) {
         // A block that passed its checks but does not inflate: the package
         // is as damaged as one with a bad checksum, and what was written
@@ -73,14 +82,29 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
         ReportSetupFailed(package, e.what());
         return false;
     }
-    WaitMs(0, kSettleMs);
-
-    if (!crcOk) {
-        ReportSetupFailed(package, std::string());
-        return false;
+    TraceLine(Pid() + " ==== unpack result: " + UnpackResultName(result) + " ====");
+    // Whatever did not end complete leaves nothing behind; the unpacker
+    // has returned, so nothing writes into the folder any more.
+    if (result != UnpackResult::Complete) DeleteTree(tempFolder, true);
+    switch (result) {
+        case UnpackResult::Damaged:
+            ReportSetupFailed(package, std::string());
+            return false;
+        case UnpackResult::WriteFailed:
+            // The unpacker has shown what could not be written.
+            SetRunExitCode(kExitSetupFailed);
+            return false;
+        case UnpackResult::Stopped:
+        case UnpackResult::Cancelled:
+            // The user's own end, as a No to the space question.
+            return false;
+        case UnpackResult::Complete:
+            break;
     }
-    // No engine in the package, or the user cancelled a disk prompt.
-    if (engineCommand.empty()) return false;
+    WaitMs(0, kSettleMs);
+    // No engine in the package, or the window was closed after the last
+    // entry: nothing is started.
+    if (engineCommand.empty() || MainWindowEnded()) return false;
     return RunEngine(tempFolder, engineCommand, extraArguments, foreground);
 }
 
@@ -104,6 +128,13 @@ bool ConfirmTempSpace(const std::string& tempFolder, const TGFileInfo& package) 
 
 bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packagePath, const std::string& agentName,
                          bool foreground, const std::string& extraArguments) {
+    // A file cut short lost its trailer, and with it every setting and
+    // text: nothing of what its last bytes decode to may be used.
+    if (ClassifyPackageFile(packagePath) == PackageFileKind::Damaged) {
+        TraceLine(Pid() + " ==== damaged package file: " + packagePath);
+        ReportSetupFailed(TGFileInfo(std::string()), std::string());
+        return false;
+    }
     const TGFileInfo package(packagePath);
     if (package.ShowActivityBar()) ShowActivityBar();
     SetMainStatus(package.LangText("s1", "Extracting Files..."), package.LangFontName(), package.LangCharset(),
@@ -126,8 +157,11 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     return handedOver;
 }
 
+bool SetupFlowRunning() { return g_flowRunning; }
+
 void RunSetupFlow() {
     KillTimer(MainWindowHandle(), MainTimerId);
+    g_flowRunning = true;
     const TGFileInfo& running = RunPackage();
     const std::string agentName = running.InstallsAgent() ? running.AgentExeName() : std::string();
 
@@ -149,6 +183,7 @@ void RunSetupFlow() {
     }
     const std::string& folder = KeptSetupTempFolder();
     if (!folder.empty()) DeleteTree(folder, false);
+    g_flowRunning = false;
     PostQuitMessage(0);
 }
 

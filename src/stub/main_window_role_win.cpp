@@ -26,8 +26,11 @@ void OnTimer() {
 }
 
 // Nothing may be extracted in vain: a window closed during a setup takes
-// the setup's folder with it.
+// the setup's folder with it. While the setup flow runs, the unpacker may
+// still be writing into the folder; the flow stops it and removes the
+// folder itself once it has returned.
 void OnDestroy() {
+    if (SetupFlowRunning()) return;
     const std::string& folder = KeptSetupTempFolder();
     if (!folder.empty()) DeleteTree(folder, false);
 }

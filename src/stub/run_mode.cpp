@@ -6,6 +6,7 @@ namespace kv {
 
 RunRole DecideRole(const RoleInputs& in) {
     if (in.ownClassExists) return RunRole::AlreadyRunning;
+    if (in.damagedPackage) return RunRole::MainWindow;
     if (IsPlainAgentName(in.isAgentPackage, in.fileName, in.agentExeName)) return RunRole::PlainAgent;
     if (IsXAgentName(in.isAgentPackage, in.fileName, in.agentExeName)) return RunRole::XAgent;
     if (in.isSpanned && in.spanLevel == 1) return RunRole::SpanRelaunch;

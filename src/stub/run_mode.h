@@ -16,6 +16,9 @@ enum class RunRole {
 
 struct RoleInputs {
     bool ownClassExists = false;
+    // The running file lost its package's end: only the setup flow can
+    // tell the user so.
+    bool damagedPackage = false;
     bool isAgentPackage = false;
     std::string fileName;
     std::string agentExeName;
@@ -23,7 +26,8 @@ struct RoleInputs {
     int64_t spanLevel = 1;  // "/SpanCdLvl=", 1 when absent
 };
 
-// The first rule that holds decides.
+// The first rule that holds decides. A damaged package always goes to the
+// main window, whose setup flow reports it.
 RunRole DecideRole(const RoleInputs& in);
 
 const char* RoleName(RunRole role);

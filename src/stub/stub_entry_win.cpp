@@ -46,6 +46,7 @@ void DoRunStubWin() {
 
     RoleInputs in;
     in.ownClassExists = TopWindowOfClassExists(windowClass);
+    in.damagedPackage = RunPackageDamaged();
     in.isAgentPackage = ThisIs_AutoUpdateProg();
     in.fileName = ExtractFileName(ProgramPath());
     in.agentExeName = package.AgentExeName();

@@ -30,6 +30,8 @@ void ShowMainWindow() { ShowWindow(MainState().window, SW_SHOW); }
 void HideMainWindow() { ShowWindow(MainState().window, SW_HIDE); }
 void ShowActivityBar() { ShowWindow(MainState().activityBar, SW_SHOW); }
 
+bool MainWindowEnded() { return MainState().loopEnded; }
+
 HWND MainWindowHandle() { return MainState().window; }
 HWND StatusLineHandle() { return MainState().statusLine; }
 HWND MainProgressBarHandle() { return MainState().mainBar; }

@@ -58,6 +58,12 @@ HWND CreateMainWindow(const std::string& className, const MainWindowLook& look);
 // has ended it (the window was destroyed).
 void RunMainLoop();
 
+// True once the window has gone (its second close, or a quit that reached
+// it) until a new one is created: the run is ending, and a long
+// operation stops at its next safe point (the extraction after the
+// current entry) and starts nothing new.
+bool MainWindowEnded();
+
 HWND MainWindowHandle();
 HWND StatusLineHandle();
 HWND MainProgressBarHandle();

@@ -15,7 +15,19 @@
 namespace kv::test::setup {
 namespace {
 
-enum class Damage { FlipInSmallSegment, TruncateSmallSegment, LengthPastEnd, BadZlibHeader, DotDotName };
+enum class Damage {
+    FlipInSmallSegment,
+    TruncateSmallSegment,
+    LengthPastEnd,
+    BadZlibHeader,
+    DotDotName,
+    EngineOutsideFolder,
+    StarInALaterField,
+};
+
+// Where an engine named "..\\" + this would start from: one folder above
+// the setup's temp folder, the system temp folder itself.
+constexpr const char* kDecoyName = "kvdecoy.exe";
 
 // Where each block of a package file starts (its length word) and its
 // signed length, header blocks included.
@@ -65,6 +77,12 @@ bool MakeDamaged(SetupPackage& pkg, Damage damage) {
         pkg.spec.storeMode = pack::StoreMode::StoreNamed;
         pkg.spec.storeNames = {"ab_evil.txt"};
     }
+    if (damage == Damage::EngineOutsideFolder) {
+        // The same length as "..\\kvdecoy.exe", patched in afterwards.
+        pkg.spec.engineName = std::string("ab_") + kDecoyName;
+        pkg.spec.storeMode = pack::StoreMode::StoreAll;
+    }
+    if (damage == Damage::StarInALaterField) pkg.spec.storeMode = pack::StoreMode::StoreAll;
     if (!pkg.Build()) return false;
     const std::string exe = pkg.spec.outputPath;
     const std::string second = exe + ".002";
@@ -96,6 +114,20 @@ bool MakeDamaged(SetupPackage& pkg, Damage damage) {
             return at != std::string::npos && bytes.find("ab_evil.txt|", at + 1) == std::string::npos &&
                    Patch(exe, at, "..\\evil.txt");
         }
+        case Damage::EngineOutsideFolder: {
+            if (!ReadWholeFile(exe, bytes)) return false;
+            const std::string placeholder = std::string("|ab_") + kDecoyName + "*|";
+            const size_t at = bytes.find(placeholder);
+            return at != std::string::npos && Patch(exe, at + 1, std::string("..\\") + kDecoyName);
+        }
+        case Damage::StarInALaterField: {
+            // "|readme.txt|<date>|" becomes "|readme.txt|*<date>|": the
+            // whole header would be the engine command.
+            if (!ReadWholeFile(exe, bytes)) return false;
+            const size_t at = bytes.find("|readme.txt|");
+            return at != std::string::npos && bytes.find("|readme.txt|", at + 1) == std::string::npos &&
+                   Patch(exe, at + 12, "*");
+        }
     }
     return false;
 }
@@ -112,10 +144,22 @@ TEST(SetupDamaged, EachDamageIsToldAndEndsAsDocumented) {
         {"truncated segment", Damage::TruncateSmallSegment, "Bad CRC!", 1603, false},
         {"block length past the end", Damage::LengthPastEnd, "Bad CRC!", 1603, false},
         {"bad zlib stream", Damage::BadZlibHeader, "incorrect header check", 1603, false},
-        // The entry is refused like a file that cannot be written; the
-        // rest of the package is sound and its engine runs.
-        {"entry named with ..", Damage::DotDotName, "Unable to save Extracted File!", 0, true},
+        // The entry is refused like a file that cannot be written, and an
+        // installer must not run on what was extracted before it.
+        {"entry named with ..", Damage::DotDotName, "Unable to save Extracted File!", 1603, false},
+        // An engine that would start from outside the folder: the package
+        // is damaged, and the decoy planted there never runs.
+        {"engine named with ..", Damage::EngineOutsideFolder, "Bad CRC!", 1603, false},
+        {"a star in the date field", Damage::StarInALaterField, "Bad CRC!", 1603, false},
     };
+    // A decoy where "..\\kvdecoy.exe" leads: the test engine, which records
+    // its run in the package's record file when started.
+    const std::string decoy = kv::TempFolder(true) + kDecoyName;
+    ASSERT_TRUE(CopyFileA(ToolPath("testengine").c_str(), decoy.c_str(), FALSE)) << decoy;
+    struct DecoyRemover {
+        std::string path;
+        ~DecoyRemover() { DeleteFileA(path.c_str()); }
+    } removeDecoy{decoy};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetupPackage pkg;
@@ -129,6 +173,7 @@ TEST(SetupDamaged, EachDamageIsToldAndEndsAsDocumented) {
         const std::string text = BoxText(box);
         EXPECT_NE(text.find(c.boxText), std::string::npos) << text;
         ASSERT_TRUE(Answer(box, "&OK"));
+        // A second box would keep the stub from ending.
         EXPECT_EQ(stub.ExitCode(), c.exitCode);
         EXPECT_EQ(FileExists(pkg.Record()), c.engineRuns);
         EXPECT_FALSE(FolderExists(folder));

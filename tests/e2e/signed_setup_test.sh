@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A package prepared with --sign-prep and then signed for real with
 # osslsigncode is still found by the stub under Wine; the same package
-# signed without the preparation is not (the control).
-# Usage: signed_setup_test.sh KVPACK STUB.exe
+# signed without the preparation is not found by the reader (the control).
+# Usage: signed_setup_test.sh KVPACK STUB.exe KVCTL.exe
 set -euo pipefail
 KVPACK="$1"
 STUB="$2"
+KVCTL="$3"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
@@ -41,9 +42,21 @@ size_signed=$(stat -c %s prepared/X_Agent.exe)
   || fail "signed package end is not the prepared length"
 "$KVPACK" --info prepared/X_Agent.exe | grep -qx "auto-update program: yes" || fail "flags lost"
 
-(cd prepared && timeout 120 wine X_Agent.exe /signed) || fail "prepared stub did not run"
-(cd plain && timeout 120 wine X_Agent.exe /signed) || fail "plain stub did not run"
-[ -f prepared/X_Agent.log ] || fail "the prepared, signed stub did not find its package"
-grep -q "CommandLine=.*/signed" prepared/X_Agent.log || fail "run log incomplete"
-[ ! -f plain/X_Agent.log ] || fail "a stub signed without preparation still found its package"
+# The X_ agent stays resident: once its run log shows it read its package,
+# it is told to end and must have ended by the deadline.
+(cd prepared && exec timeout 120 wine X_Agent.exe /signed) &
+agent=$!
+for _ in $(seq 600); do
+  grep -q "CommandLine=.*/signed" prepared/X_Agent.log 2>/dev/null && break
+  sleep 0.2
+done
+grep -q "CommandLine=.*/signed" prepared/X_Agent.log 2>/dev/null \
+  || { kill "$agent" 2>/dev/null; fail "the prepared, signed stub did not find its package"; }
+timeout 60 wine "$KVCTL" --agent Agent.exe stop >/dev/null || fail "the agent could not be told to stop"
+wait "$agent" || fail "prepared stub did not end"
+# The control: signed without preparation, the package is not found (the
+# stub then reports the file as damaged and waits for the user's OK, which
+# tests/e2e/setup_cut_test.cpp checks with a table of its own).
+"$KVPACK" --info plain/X_Agent.exe | grep -qx "package: none found in plain/X_Agent.exe" \
+  || fail "a package signed without preparation is still found"
 echo "signed setup: package found through the signature ($size_unsigned of $size_signed bytes)"

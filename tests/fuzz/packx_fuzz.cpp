@@ -1,14 +1,16 @@
 // Feeds arbitrary bytes to the package reader as a whole file: the
-// trailer, the header blocks, every accessor, the checksum and the
-// unpacker's block walk and entry decoding must stay inside the bytes and
-// never allocate from an unchecked length.
+// trailer, the header blocks, every accessor, the checksum, the program
+// image's extent and the unpacker's block walk and entry decoding must
+// stay inside the bytes and never allocate from an unchecked length.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "package/byte_source.h"
 #include "package/checksum.h"
+#include "package/package_file.h"
 #include "package/packx.h"
+#include "package/pe_image.h"
 #include "package/tokens.h"
 #include "package/unpack.h"
 #include "package/unpack_core.h"
@@ -32,6 +34,7 @@ public:
         Check(!e.marksEngine || !e.engineCommand.empty());
         Check(e.header.size() + 1 + e.content.size() <= kInflateLimit);
         (void)kv::IsPlainFileName(e.name);
+        if (e.marksEngine) (void)kv::IsPlainFileName(kv::EngineProgramName(e.engineCommand));
     }
 };
 
@@ -96,6 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               head.compare(0, 12, kv::kScrambledMarker) == 0);
         (void)kv::ScrambleText(head, false, true);
     }
+
+    PeImageExtent extent;
+    if (ReadPeImageExtent(src, extent)) Check(extent.imageEnd <= size);
+    uint64_t appended = 0;
+    if (AppendedByteCount(src, appended)) Check(appended <= size - extent.imageEnd);
+    const PackageFileKind kind = ClassifyPackageFile(src);
+    Check((kind == PackageFileKind::Package) == (info.Trailer.Magic == kPackMagic));
 
     (void)PackageChecksum(src, t.TrailerSize);
     uint32_t tail = 0;

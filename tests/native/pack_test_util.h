@@ -96,10 +96,13 @@ inline std::string FakePe(size_t size) {
 }
 
 // A minimal well-formed PE32 image (headers at 256, one code section) that
-// a signing tool accepts; `size` is a multiple of 512, at least 1024.
+// a signing tool accepts; `size` is a multiple of 512, at least 1536. The
+// section table ends at 544, so the headers take 1024 bytes and the
+// section's raw data fills the rest.
 inline std::string SignablePe(size_t size) {
     std::string b(size, '\0');
-    const uint32_t raw = uint32_t(size - 0x200);
+    const uint32_t headers = 0x400;
+    const uint32_t raw = uint32_t(size - headers);
     b[0] = 'M';
     b[1] = 'Z';
     Put32(b, 0x3C, 256);
@@ -121,7 +124,7 @@ inline std::string SignablePe(size_t size) {
     Put16(b, 320, 6);
     Put16(b, 328, 6);
     Put32(b, 336, 0x1000 + ((raw + 0xFFF) & ~0xFFFu));  // size of image
-    Put32(b, 340, 0x200);      // size of headers
+    Put32(b, 340, headers);    // size of headers
     Put16(b, 348, 2);          // GUI
     Put32(b, 352, 0x100000);
     Put32(b, 356, 0x1000);
@@ -132,9 +135,9 @@ inline std::string SignablePe(size_t size) {
     Put32(b, 512, raw);        // virtual size
     Put32(b, 516, 0x1000);     // virtual address
     Put32(b, 520, raw);        // raw size
-    Put32(b, 524, 0x200);      // raw offset
+    Put32(b, 524, headers);    // raw offset
     Put32(b, 540, 0x60000020); // code, execute, read
-    for (size_t i = 0x200; i < size; ++i) b[i] = char(0xC3 ^ (i & 0x3F));
+    for (size_t i = headers; i < size; ++i) b[i] = char(0xC3 ^ (i & 0x3F));
     return b;
 }
 

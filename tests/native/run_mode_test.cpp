@@ -15,6 +15,7 @@ TEST(RunMode, DecisionTableFirstRuleWins) {
         bool spanned;
         int64_t level;
         RunRole expected;
+        bool damaged = false;
     } cases[] = {
         {true, true, "Agent.exe", "Agent.exe", false, 1, RunRole::AlreadyRunning},
         {true, false, "setup.exe", ".exe", true, 1, RunRole::AlreadyRunning},
@@ -27,6 +28,12 @@ TEST(RunMode, DecisionTableFirstRuleWins) {
         {false, false, "setup.exe", ".exe", true, 2, RunRole::MainWindow},
         {false, false, "setup.exe", ".exe", true, 3, RunRole::MainWindow},
         {false, false, "setup.exe", ".exe", false, 1, RunRole::MainWindow},
+        // A file that lost its package's end reaches the setup flow, whatever
+        // else is said about it; only a running copy of it comes first.
+        {true, false, "setup.exe", ".exe", false, 1, RunRole::AlreadyRunning, true},
+        {false, true, "Agent.exe", "Agent.exe", false, 1, RunRole::MainWindow, true},
+        {false, true, "X_Agent.exe", "Agent.exe", false, 1, RunRole::MainWindow, true},
+        {false, false, "setup.exe", ".exe", true, 1, RunRole::MainWindow, true},
     };
     for (const auto& c : cases) {
         RoleInputs in;
@@ -36,7 +43,8 @@ TEST(RunMode, DecisionTableFirstRuleWins) {
         in.agentExeName = c.agentName;
         in.isSpanned = c.spanned;
         in.spanLevel = c.level;
-        EXPECT_EQ(DecideRole(in), c.expected) << c.file << " level " << c.level;
+        in.damagedPackage = c.damaged;
+        EXPECT_EQ(DecideRole(in), c.expected) << c.file << " level " << c.level << " damaged " << c.damaged;
     }
 }
 

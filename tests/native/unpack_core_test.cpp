@@ -137,6 +137,34 @@ TEST(UnpackEntry, DecodesHeaderNameDateAndEngineMark) {
     }
 }
 
+// The engine starts as folder + "\\" + its program name: only a plain file
+// name keeps it inside the folder.
+TEST(UnpackEntry, EngineProgramNamesAndWhichKeepInsideTheFolder) {
+    const struct {
+        const char* command;
+        const char* program;
+        bool plain;
+    } cases[] = {
+        {"Engine.exe*", "Engine.exe", true},
+        {"Setup.exe* /Q", "Setup.exe", true},
+        {" Setup.exe *", "Setup.exe", true},
+        {"Engine.exe", "Engine.exe", true},  // no star: the whole command
+        {"..\\x.exe*", "..\\x.exe", false},
+        {"sub\\x.exe*", "sub\\x.exe", false},
+        {"C:\\Windows\\x.exe*", "C:\\Windows\\x.exe", false},
+        {"\\\\server\\share\\x.exe*", "\\\\server\\share\\x.exe", false},
+        {"|readme.txt|*2345|", "|readme.txt|", false},  // a star in a later field: the header
+        {"|a.txt|1*|", "|a.txt|1", false},
+        {"*", "", false},
+        {"NUL*", "NUL", false},
+        {"..*", "..", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EngineProgramName(c.command), c.program) << c.command;
+        EXPECT_EQ(IsPlainFileName(EngineProgramName(c.command)), c.plain) << c.command;
+    }
+}
+
 // ---- Inflating --------------------------------------------------------------
 
 TEST(UnpackInflate, RoundTripsAcrossBufferGrowth) {

@@ -236,6 +236,49 @@ TEST_F(UnpackWalk, ADamagedCompressedEntryThrowsAfterTheEarlierOnes) {
     EXPECT_EQ(got.order.size(), 2u);
 }
 
+// Stops when told, after the entries it was given so far: a closed window
+// or a failed write ends the walk before the next block is even read.
+TEST_F(UnpackWalk, AStopRequestEndsTheWalkBeforeTheNextBlock) {
+    class StopAfter : public BlockVisitor {
+    public:
+        explicit StopAfter(size_t n) : n_(n) {}
+        void OnFileEntry(FileEntry& e) override { names.push_back(e.name); }
+        bool StopRequested() override {
+            ++asked;
+            return names.size() >= n_;
+        }
+        std::vector<std::string> names;
+        size_t asked = 0;
+
+    private:
+        size_t n_;
+    };
+    const std::string good = ReadBytes(Build(Spec(4)));
+    const MemorySource src(good);
+    TPackTrailer t;
+    ASSERT_TRUE(ReadTrailer(src, t));
+    for (const size_t n : {size_t(0), size_t(1), size_t(3), size_t(5)}) {
+        StopAfter visitor(n);
+        SegmentWalk walk;
+        walk.position = t.PackageStart;
+        const WalkResult result = WalkSegmentBlocks(src, src.Size(), t.HeaderCount, walk, visitor);
+        EXPECT_EQ(visitor.names.size(), n) << n;
+        // Asked before every block, the two header blocks too.
+        if (n == 0) {
+            EXPECT_EQ(result, WalkResult::Stopped);
+            EXPECT_EQ(visitor.asked, 1u);
+            EXPECT_EQ(walk.blockNumber, 0u);
+        } else if (n < 5) {
+            EXPECT_EQ(result, WalkResult::Stopped) << n;
+            EXPECT_EQ(visitor.asked, 2 + n + 1) << n;
+            EXPECT_EQ(walk.blockNumber, 2 + n) << n;
+        } else {
+            EXPECT_EQ(result, WalkResult::Complete);  // the request came with the last entry
+            EXPECT_EQ(visitor.asked, 2u + 5u);
+        }
+    }
+}
+
 TEST_F(UnpackWalk, StartsAtOrPastTheTrailer) {
     const MemorySource src(std::string(200, '\0'));
     Extracted got;

@@ -142,6 +142,7 @@ bool FolderExists(const std::string& path) {
 
 struct Outcome {
     bool finished = false;
+    kv::UnpackResult result = kv::UnpackResult::Complete;
     bool crcOk = false;
     std::string engine = "unset";
     bool threw = false;
@@ -154,13 +155,13 @@ std::string BoxText(HWND box) { return ControlText(FindChildOfClass(box, "RICHED
 // Runs the unpacker on a worker thread; any box that shows up is counted
 // and closed (a disk question closed that way counts as Cancel).
 Outcome RunUnpack(const std::string& first, const std::string& dest, bool forcePrompt = false,
-               const std::string& agent = std::string()) {
+               const std::string& agent = std::string(), kv::UnpackStopCheck stop = nullptr) {
     Outcome o;
     {
         WorkerThread worker([&] {
             try {
-                kv::UnpackPackage(first, dest, agent, o.crcOk, &RecordProgress, kPrompt, "Attention", "", 0,
-                                  forcePrompt, o.engine);
+                o.result = kv::UnpackPackage(first, dest, agent, o.crcOk, &RecordProgress, kPrompt, "Attention", "",
+                                             0, forcePrompt, o.engine, stop);
             } catch (const kv::DecompressionError& e) {
                 o.threw = true;
                 o.error = e.what();
@@ -242,6 +243,7 @@ TEST_F(Unpack, TwentyFiveEntriesGiveTwentyFiveFilesProgressAndTraceLines) {
     const Outcome o = RunUnpack(written[0], out_);
     ASSERT_TRUE(o.finished);
     EXPECT_EQ(o.boxTexts.size(), 0u);
+    EXPECT_EQ(o.result, kv::UnpackResult::Complete);
     EXPECT_TRUE(o.crcOk);
     EXPECT_EQ(o.engine, "Engine.exe*");
     ExpectFiles(24);
@@ -417,16 +419,63 @@ TEST_F(Unpack, NoAgentCopyFromAFileThatIsNoProgram) {
     EXPECT_FALSE(FileExists(Out("Agent.exe")));
 }
 
-TEST_F(Unpack, NoFolderNamedShowsTheFolderMessageAndWritesNothingElsewhere) {
+TEST_F(Unpack, NoFolderNamedShowsTheFolderMessageAndWritesNothing) {
     const std::string first = Build(Spec(1))[0];
     const Outcome o = RunUnpack(first, "");
     ASSERT_TRUE(o.finished) << o.boxTexts.size() << " boxes, the last: " << (o.boxTexts.empty() ? "" : o.boxTexts.back());
-    ASSERT_FALSE(o.boxTexts.empty());
+    ASSERT_EQ(o.boxTexts.size(), 1u);
     EXPECT_NE(o.boxTexts[0].find("Unable to create Directory!"), std::string::npos) << o.boxTexts[0];
+    EXPECT_EQ(o.result, kv::UnpackResult::WriteFailed);
     // The entries would have gone to the root of the current drive.
     EXPECT_FALSE(FileExists("\\Engine.exe"));
     EXPECT_FALSE(FileExists("\\f0.txt"));
-    EXPECT_EQ(o.engine, "Engine.exe*");
+    EXPECT_EQ(o.engine, "");
+}
+
+// ---- Stopping ------------------------------------------------------------------------
+
+std::string g_stopWhenThere;
+bool StopWhenThere() { return FileExists(g_stopWhenThere); }
+
+TEST_F(Unpack, AStopRequestEndsTheRunAfterTheEntryBeingWritten) {
+    PackageSpec spec = Spec(4);
+    spec.maxEntrySize = 60;  // f1 comes in several entries: all of them are read
+    g_stopWhenThere = Out("f1.txt");
+    const Outcome o = RunUnpack(Build(spec)[0], out_, false, "", StopWhenThere);
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.result, kv::UnpackResult::Stopped);
+    EXPECT_EQ(o.boxTexts.size(), 0u);
+    EXPECT_TRUE(o.crcOk);
+    EXPECT_EQ(o.engine, "");
+    EXPECT_EQ(ReadWholeFile(Out("f0.txt")), Content(0));
+    // Stopped after the first piece of f1: nothing later was written.
+    const std::string f1 = ReadWholeFile(Out("f1.txt"));
+    EXPECT_EQ(f1, Content(1).substr(0, f1.size()));
+    EXPECT_LT(f1.size(), Content(1).size());
+    EXPECT_FALSE(FileExists(Out("f2.txt")));
+    EXPECT_FALSE(FileExists(Out("f3.txt")));
+}
+
+TEST_F(Unpack, AFailedWriteEndsTheRunAndLeavesNoEngine) {
+    // A folder stands where f1.txt should go.
+    ASSERT_EQ(SHCreateDirectoryExA(nullptr, Out("f1.txt").c_str(), nullptr), ERROR_SUCCESS);
+    const Outcome o = RunUnpack(Build(Spec(3))[0], out_);
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.result, kv::UnpackResult::WriteFailed);
+    EXPECT_TRUE(o.crcOk);
+    EXPECT_EQ(o.engine, "");
+    EXPECT_EQ(ReadWholeFile(Out("f0.txt")), Content(0));
+    EXPECT_FALSE(FileExists(Out("f2.txt")));
+    // The message is the process's first failure only: not counted here.
+}
+
+TEST_F(Unpack, AnAgentCopyThatCannotBeWrittenIsAFailedWrite) {
+    ASSERT_EQ(SHCreateDirectoryExA(nullptr, Out("Agent.exe").c_str(), nullptr), ERROR_SUCCESS);
+    const Outcome o = RunUnpack(Build(Spec(1))[0], out_, false, "Agent.exe");
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.result, kv::UnpackResult::WriteFailed);
+    EXPECT_EQ(o.engine, "");
+    EXPECT_TRUE(FolderExists(Out("Agent.exe")));
 }
 
 // ---- Damaged packages ------------------------------------------------------------------
@@ -473,8 +522,9 @@ TEST_F(Unpack, BlocksPastTheEndAndCutFilesAreDamageAndStopTheSet) {
         ASSERT_TRUE(WriteWholeFile(path, c.bytes));
         const Outcome o = RunUnpack(path, out_);
         ASSERT_TRUE(o.finished);
+        EXPECT_EQ(o.result, kv::UnpackResult::Damaged);
         EXPECT_FALSE(o.crcOk);
-        EXPECT_EQ(o.engine, "Engine.exe*");
+        EXPECT_EQ(o.engine, "");  // nothing of a damaged package may start
         EXPECT_EQ(ReadWholeFile(Out("f2.txt")), Content(2));
         EXPECT_FALSE(FileExists(Out("f3.txt")));
         ASSERT_TRUE(RemoveTree(dir_.File("out")));
@@ -513,6 +563,46 @@ TEST_F(Unpack, DamageInOneSegmentReadsNoFurtherSegment) {
     }
     EXPECT_GT(extracted, 0u);
     EXPECT_LT(extracted, packed);
+}
+
+// An engine entry whose name leaves the folder, or a star in a later header
+// field that makes the whole header the command: the package is damaged,
+// the entry is not written and nothing after it is.
+TEST_F(Unpack, AnEngineNameThatIsNoPlainFileNameIsDamage) {
+    const struct {
+        const char* what;
+        const char* find;     // a stored header's text
+        size_t offset;        // where in it to write
+        const char* replace;  // the same length
+        size_t written;       // of f0, f1: how many were extracted
+    } cases[] = {
+        {"engine named ..\\e.exe", "|ab_e.exe*|", 1, "..\\e.exe", 0},
+        {"engine named C:e.exe", "|ab_e.exe*|", 1, "C:ab.exe", 0},
+        {"star in the date of f1", "|f1.txt|", 8, "*", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackageSpec spec = Spec(2);
+        spec.engineName = "ab_e.exe";
+        spec.storeMode = kv::pack::StoreMode::StoreAll;
+        std::string bytes = ReadWholeFile(Build(spec)[0]);
+        const size_t at = bytes.find(c.find);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at + c.offset, std::strlen(c.replace), c.replace);
+        SkipChecksum(bytes);
+        const std::string path = pkg_ + "\\named.exe";
+        ASSERT_TRUE(WriteWholeFile(path, bytes));
+        const Outcome o = RunUnpack(path, out_);
+        ASSERT_TRUE(o.finished);
+        EXPECT_EQ(o.result, kv::UnpackResult::Damaged);
+        EXPECT_FALSE(o.crcOk);
+        EXPECT_EQ(o.engine, "");
+        EXPECT_EQ(o.boxTexts.size(), 0u);
+        EXPECT_FALSE(FileExists(dir_.File("out\\deeper\\e.exe")));
+        EXPECT_EQ(FileExists(Out("f0.txt")), c.written >= 1);
+        EXPECT_FALSE(FileExists(Out("f1.txt")));
+        ASSERT_TRUE(RemoveTree(dir_.File("out")));
+    }
 }
 
 TEST_F(Unpack, ADamagedZlibStreamThrowsTheDecompressionErrorAfterEarlierFiles) {
@@ -573,8 +663,8 @@ protected:
     // Starts the unpacker on a worker thread.
     void Start(const std::string& first, bool forcePrompt) {
         worker_ = std::make_unique<WorkerThread>([this, first, forcePrompt] {
-            kv::UnpackPackage(first, out_, "", crcOk_, &RecordProgress, kPrompt, "Attention", "", 0, forcePrompt,
-                              engine_);
+            result_ = kv::UnpackPackage(first, out_, "", crcOk_, &RecordProgress, kPrompt, "Attention", "", 0,
+                                        forcePrompt, engine_);
         });
         ASSERT_TRUE(worker_->Started());
     }
@@ -587,6 +677,7 @@ protected:
     }
 
     std::unique_ptr<WorkerThread> worker_;
+    kv::UnpackResult result_ = kv::UnpackResult::Complete;
     bool crcOk_ = false;
     std::string engine_ = "unset";
     std::string second_, aside_;
@@ -618,6 +709,7 @@ TEST_F(UnpackBoxesFresh, OkWithoutTheDiskAsksAgainAndCancelClearsTheEngine) {
     EXPECT_NE(BoxText(box).find("DISK #2"), std::string::npos);
     ASSERT_TRUE(Press(box, "&Cancel"));
     ASSERT_TRUE(Finished());
+    EXPECT_EQ(result_, kv::UnpackResult::Cancelled);
     EXPECT_TRUE(crcOk_);  // as the first segment left it
     EXPECT_EQ(engine_, "");
     EXPECT_EQ(ReadWholeFile(Out("Engine.exe")), "MZ engine body");  // what segment 1 held stays
@@ -640,51 +732,54 @@ TEST_F(UnpackBoxesFresh, ForcePromptAsksEvenForASegmentThatIsThere) {
 
 // Entry names that try to leave the folder: patched into stored entries
 // over placeholders of the same length (the builder refuses such names).
-TEST_F(UnpackBoxesFresh, NamesOutsideTheFolderAreFailedWritesReportedOncePerProcess) {
+// Each is a failed write that ends its run; the message comes once per
+// process.
+TEST_F(UnpackBoxesFresh, NamesOutsideTheFolderAreFailedWritesThatEndTheRun) {
     const struct { const char* placeholder; const char* name; } names[] = {
         {"xxxe1.txt", "..\\e1.txt"}, {"xxxxe2.txt", "sub\\e2.txt"}, {"xxe3.txt", "C:e3.txt"},
         {"xxxxxxe4.txt", "..\\..\\e4.txt"}, {"xx", ".."}, {"xxe5.txt", "/e5.txt"}};
-    PackageSpec spec = Spec(0);
-    spec.storeMode = kv::pack::StoreMode::StoreAll;
-    for (const auto& n : names) spec.inputs.push_back({Input(n.placeholder, "evil"), ""});
-    spec.inputs.push_back({Input("ok.txt", "fine"), ""});
-    std::string bytes = ReadWholeFile(Build(spec)[0]);
+    ASSERT_EQ(SHCreateDirectoryExA(nullptr, (out_ + "\\sub").c_str(), nullptr), ERROR_SUCCESS);
+    bool first = true;
     for (const auto& n : names) {
+        SCOPED_TRACE(n.name);
+        PackageSpec spec = Spec(0);
+        spec.storeMode = kv::pack::StoreMode::StoreAll;
+        spec.inputs.push_back({Input(n.placeholder, "evil"), ""});
+        spec.inputs.push_back({Input("ok.txt", "fine"), ""});
+        std::string bytes = ReadWholeFile(Build(spec)[0]);
         const size_t at = bytes.find(std::string("|") + n.placeholder + "|");
         ASSERT_NE(at, std::string::npos) << n.placeholder;
         bytes.replace(at + 1, std::strlen(n.name), n.name);
-    }
-    SkipChecksum(bytes);
-    const std::string path = pkg_ + "\\names.exe";
-    ASSERT_TRUE(WriteWholeFile(path, bytes));
-    ASSERT_EQ(SHCreateDirectoryExA(nullptr, (out_ + "\\sub").c_str(), nullptr), ERROR_SUCCESS);
+        SkipChecksum(bytes);
+        const std::string path = pkg_ + "\\names.exe";
+        ASSERT_TRUE(WriteWholeFile(path, bytes));
 
-    Start(path, false);
-    const HWND box = WaitForBox(1);
-    ASSERT_NE(box, nullptr);
-    const std::string text = BoxText(box);
-    EXPECT_NE(text.find(out_ + "\\..\\e1.txt"), std::string::npos) << text;
-    EXPECT_NE(text.find("Unable to save Extracted File!"), std::string::npos) << text;
-    EXPECT_NE(text.find("Data Size: \t4 Bytes"), std::string::npos) << text;
-    ASSERT_TRUE(Press(box, "&OK"));
-    ASSERT_TRUE(Finished());
-    EXPECT_TRUE(TopLevelWindows("KMsgBox", GetCurrentProcessId()).empty());
-    EXPECT_EQ(ReadWholeFile(Out("ok.txt")), "fine");
+        Start(path, false);
+        if (first) {
+            const HWND box = WaitForBox(1);
+            ASSERT_NE(box, nullptr);
+            const std::string text = BoxText(box);
+            EXPECT_NE(text.find(out_ + "\\..\\e1.txt"), std::string::npos) << text;
+            EXPECT_NE(text.find("Unable to save Extracted File!"), std::string::npos) << text;
+            EXPECT_NE(text.find("Data Size: \t4 Bytes"), std::string::npos) << text;
+            ASSERT_TRUE(Press(box, "&OK"));
+            first = false;
+        }
+        ASSERT_TRUE(Finished());
+        // Later failures in this process show nothing.
+        EXPECT_TRUE(TopLevelWindows("KMsgBox", GetCurrentProcessId()).empty());
+        EXPECT_EQ(result_, kv::UnpackResult::WriteFailed);
+        EXPECT_EQ(engine_, "");
+        // Nothing after the refused entry was written.
+        EXPECT_FALSE(FileExists(Out("ok.txt")));
+        worker_.reset();
+    }
     EXPECT_FALSE(FileExists(dir_.File("out\\deeper\\e1.txt")));
     EXPECT_FALSE(FileExists(Out("sub\\e2.txt")));
     EXPECT_FALSE(FileExists(dir_.File("out\\e4.txt")));
     EXPECT_FALSE(FileExists("C:e3.txt"));
     EXPECT_FALSE(FileExists("\\e5.txt"));
     EXPECT_EQ(ReadWholeFile(Out("e5.txt")), "");
-
-    // A second failure in this process, a real one this time (a folder
-    // stands where the file should go), shows nothing.
-    ASSERT_TRUE(DeleteFileA(Out("ok.txt").c_str()));
-    ASSERT_TRUE(CreateDirectoryA(Out("ok.txt").c_str(), nullptr));
-    const Outcome again = RunUnpack(path, out_);
-    ASSERT_TRUE(again.finished);
-    EXPECT_EQ(again.boxTexts.size(), 0u);
-    EXPECT_TRUE(FolderExists(Out("ok.txt")));
 }
 
 TEST(UnpackBoxes, DiskQuestionsAndTheWriteFailureMessage) {

@@ -11,6 +11,9 @@
 //   r.Lines()                    Text() split into lines (CR LF or LF)
 //   r.WaitFor(sub, ms)           true once Text() contains sub
 //   r.Clear()                    forget what was received
+//   r.HoldAt(sub, ms), r.WaitHeld(ms), r.Release()
+//                                keep the sender of the message that brings
+//                                sub waiting in its SendMessage (at most ms)
 //   Only one ".KDebug." window should exist at a time: a stub sends to the
 //   first it finds.
 //

@@ -33,6 +33,7 @@ TraceReceiver::TraceReceiver()
 }
 
 TraceReceiver::~TraceReceiver() {
+    Release();
     if (!thread_) return;
     // WM_QUIT goes to the thread's queue; the thread made its queue before
     // it created the window, so a post fails only once the thread is gone.
@@ -99,13 +100,33 @@ LRESULT TraceReceiver::OnTrace(WPARAM wp, LPARAM lp) {
     const UINT n = GlobalGetAtomNameA(ATOM(lp), name, sizeof name);
     if (n == 0) return 0;
     const std::string_view text = TraceAtomTextToChunk(std::string_view(name, n));
+    std::unique_lock<std::mutex> lock(mutex_);
+    text_.append(text.data(), text.size());
+    messages_.emplace_back(text);
+    const bool hold = !holdAt_.empty() && !held_ && !released_ && text_.find(holdAt_) != std::string::npos;
+    if (hold) held_ = true;
+    changed_.notify_all();
+    if (hold) changed_.wait_for(lock, std::chrono::milliseconds(holdLimitMs_), [&] { return released_; });
+    return 1;
+}
+
+void TraceReceiver::HoldAt(const std::string& substring, unsigned limit_ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdAt_ = substring;
+    holdLimitMs_ = limit_ms;
+}
+
+bool TraceReceiver::WaitHeld(unsigned deadline_ms) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(deadline_ms), [&] { return held_; });
+}
+
+void TraceReceiver::Release() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        text_.append(text.data(), text.size());
-        messages_.emplace_back(text);
+        released_ = true;
     }
     changed_.notify_all();
-    return 1;
 }
 
 std::string TraceReceiver::Text() const {

@@ -35,6 +35,18 @@ public:
     // Forgets what was received.
     void Clear();
 
+    // Holds the sender of the message after which Text() first contains
+    // `substring` inside its SendMessage until Release(): the traced
+    // program waits at a known point of its run (it still answers sent
+    // messages; posted ones wait). The hold ends by itself after
+    // `limit_ms`, so a test that fails meanwhile hangs nothing. One hold per
+    // receiver.
+    void HoldAt(const std::string& substring, unsigned limit_ms);
+    // True once a sender is being held; false when the deadline passes first.
+    bool WaitHeld(unsigned deadline_ms) const;
+    // Lets the held sender go on; later messages are not held.
+    void Release();
+
 private:
     static DWORD WINAPI ThreadMain(void* self);
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -45,6 +57,10 @@ private:
     mutable std::condition_variable changed_;
     std::string text_;
     std::vector<std::string> messages_;
+    std::string holdAt_;
+    unsigned holdLimitMs_ = 0;
+    bool held_ = false;
+    bool released_ = false;
 
     UINT message_ = 0;
     HWND window_ = nullptr;
