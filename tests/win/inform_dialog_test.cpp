@@ -414,6 +414,59 @@ TEST_F(InformDialog, LongPageScrolls) {
     EXPECT_EQ(Result(), 1);
 }
 
+// The loop serves every window of its thread and leaves the owner
+// enabled: the agent's main window keeps its timer while the page is up.
+// At namespace scope: a failed test's worker may outlive the test body.
+std::atomic<int> g_ownerTicks{0};
+std::atomic<HWND> g_owner{nullptr};
+std::atomic<int> g_quitCode{-1};
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++g_ownerTicks; }
+
+TEST_F(InformDialog, OwnerStaysEnabledAndItsTimerTicks) {
+    worker_ = std::make_unique<WorkerThread>([this] {
+        const HWND w = CreateWindowExA(0, "STATIC", "Agent", WS_OVERLAPPED, 0, 0, 100, 50, nullptr, nullptr,
+                                       GetModuleHandleA(nullptr), nullptr);
+        g_owner = w;
+        SetTimer(w, 1, 20, CountTick);
+        InformArgs a;
+        result_ = kv::ShowInformDialog(w, a.title, a.button, a.page, a.address, a.width, a.height, false, a.face,
+                                       a.points, a.charset)
+                      ? 1
+                      : 0;
+        KillTimer(w, 1);
+        DestroyWindow(w);
+    });
+    ASSERT_TRUE(worker_->Started());
+    const HWND dialog = WaitForTopLevelWindow(kDialogClass, kOpenMs, GetCurrentProcessId());
+    ASSERT_NE(dialog, nullptr);
+    const WindowFacts f = ReadWindowFacts(dialog);
+    EXPECT_EQ(f.owner, g_owner.load());
+    EXPECT_TRUE(IsWindowEnabled(g_owner.load()));
+    const int ticks = g_ownerTicks;
+    EXPECT_TRUE(WaitUntil(kOpenMs, [&] { return g_ownerTicks >= ticks + 3; }));
+    EXPECT_TRUE(IsWindow(dialog));
+    ASSERT_TRUE(PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0));
+    EXPECT_EQ(Result(), 1);
+}
+
+// A quit message for the thread closes the dialog and is posted again for
+// the loop it was meant for.
+TEST_F(InformDialog, QuitClosesTheDialogAndIsPassedOn) {
+    g_quitCode = -1;
+    worker_ = std::make_unique<WorkerThread>([this] {
+        result_ = Show(InformArgs()) ? 1 : 0;
+        MSG m;
+        if (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) g_quitCode = int(m.wParam);
+    });
+    ASSERT_TRUE(worker_->Started());
+    const HWND dialog = WaitForTopLevelWindow(kDialogClass, kOpenMs, GetCurrentProcessId());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(PostThreadMessageA(worker_->Id(), WM_QUIT, 42, 0));
+    EXPECT_TRUE(WaitForWindowGone(dialog, kCloseMs));
+    EXPECT_EQ(Result(), 1);
+    EXPECT_EQ(g_quitCode.load(), 42);
+}
+
 TEST_F(InformDialog, EmptyPageWithoutAddressShowsNothing) {
     InformArgs args;
     args.page.clear();
