@@ -48,6 +48,11 @@
 //   CopyFileTo(from, to), FileExists(path), WaitForFile(path, ms),
 //   ListFolder(path)             the names in it, sorted
 //
+// Test product record (product_record.h; tools/win/testproduct/README.md)
+//   ReadProductEvents(path)      every complete "Event|pid=N|k=v|..." line
+//   EventsOf(events, pid)        one process's lines; e.Get(key)
+//   EventSummary(events)         "Start Close:ignored Quit:accepted End:quit"
+//
 // Deadline (deadline.h): Deadline d(ms); d.Passed(); d.RemainingMs().
 //
 // UI automation (ui_automation.h); works across processes unless noted

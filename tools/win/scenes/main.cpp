@@ -3,7 +3,8 @@
 // RECTFILE once it is painted, for tools/screenshots to cut out of the
 // screen. Scenes: "main" (the main window during a slow extraction),
 // "yesno" (a question with bold text), "rtl" (a right-to-left box). Each
-// ends by itself after a few seconds.
+// ends by itself after a few seconds. "inform" shows the agent's inform
+// page about a new version, with its download button.
 #include <windows.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "dialogs/inform_dialog_win.h"
 #include "dialogs/msgbox_win.h"
 #include "util/progress.h"
 #include "window/main_window.h"
@@ -51,6 +53,39 @@ void ReportBoxWhenShown() {
             Sleep(50);
         }
     }).detach();
+}
+
+int InformScene() {
+    // The dialog runs its own loop: a second thread reports where it is
+    // once painted, then closes it.
+    std::thread([] {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < kSceneMs) {
+            HWND dialog = FindWindowA(kv::kInformDialogClassName, nullptr);
+            if (dialog != nullptr && IsWindowVisible(dialog)) {
+                Sleep(kSettleMs);
+                WriteRect(dialog);
+                Sleep(kSettleMs);
+                PostMessageA(dialog, WM_CLOSE, 0, 0);
+                return;
+            }
+            Sleep(50);
+        }
+    }).detach();
+    const char page[] =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Verdana;}}"
+        "{\\colortbl;\\red0\\green78\\blue152;}"
+        "\\f0\\fs28\\cf1\\b Acme Writer 4 is here\\b0\\cf0\\fs18\\par\\par "
+        "A new version of Acme Writer is ready for you. Your documents, settings and "
+        "templates stay as they are.\\par\\par "
+        "\\b What is new\\b0\\par "
+        "- Starts twice as fast\\par "
+        "- Spelling in 12 more languages\\par "
+        "- Tables that split across pages\\par\\par "
+        "Press \\b Download\\b0  to get it from our web site.\\par}";
+    kv::ShowInformDialog(nullptr, "New Version", "Download", page, "https://www.example.com/writer/download", 360,
+                         360, false, "Tahoma", 8, DEFAULT_CHARSET);
+    return 0;
 }
 
 constexpr UINT_PTR kStepTimer = 7;
@@ -119,5 +154,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (std::strcmp(scene, "main") == 0) return MainScene();
     if (std::strcmp(scene, "yesno") == 0) return YesNoScene();
     if (std::strcmp(scene, "rtl") == 0) return RightToLeftScene();
+    if (std::strcmp(scene, "inform") == 0) return InformScene();
     return 2;
 }
