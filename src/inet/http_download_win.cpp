@@ -20,14 +20,18 @@
 namespace kv {
 namespace {
 
-// Message pumping before each read.
+// Message pumping before a read when messages wait.
 constexpr int64_t kPaceMs = 2;
 
 std::string Pid() { return IntToStr(int64_t(GetCurrentProcessId())); }
 
 // Keeps the window responsive between reads: its close button sets the
-// abort flag that the loop reads after every chunk.
-void PaceBeforeRead() { WaitMs(0, kPaceMs); }
+// abort flag that the loop reads after every chunk. Only when something
+// waits: a sleep before every read, however short, lasts a timer tick
+// (about 15.6 ms on Windows), which alone held a download near 0.5 MB/s.
+void PaceBeforeRead() {
+    if (HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0) WaitMs(0, kPaceMs);
+}
 
 uint32_t ContentLength(HINTERNET request) {
     DWORD length = 0;
