@@ -56,4 +56,9 @@ std::string HttpTempName(const std::string& localFile, uint32_t total, uint32_t 
 // at least one more character, ignoring case. The target itself is none.
 bool IsHttpLeftoverName(const std::string& target, const std::string& found);
 
+// Words for the library's errors that a user meets most, for systems
+// whose message tables lack them (certificate, name, connection and
+// time-out errors); empty for other codes.
+std::string HttpErrorFallbackText(uint32_t code);
+
 }  // namespace kv

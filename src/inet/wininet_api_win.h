@@ -36,8 +36,8 @@ BOOL InetSendRequest(HINTERNET request);
 // The server's last response text (at most 1024 bytes); empty when none.
 std::string InetLastResponseText();
 // The system's message for an error code, the library's own codes
-// included (12001..12175); empty when there is none. Leaves the last
-// error unchanged.
+// included (12001..12175), or our own words for the common ones the
+// system has none for; empty otherwise. Leaves the last error unchanged.
 std::string InetErrorText(DWORD code);
 
 // An Internet handle (session, connection or request), closed with the

@@ -1,5 +1,6 @@
 // The Internet library: loaded from the system folder at first need,
 // bound by name, released when the main window goes.
+#include "inet/http_rules.h"
 #include "inet/wininet_api_win.h"
 #include "inet/wininet_module.h"
 #include "util/system_library.h"
@@ -150,7 +151,8 @@ std::string InetErrorText(DWORD code) {
         n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
                            sizeof buffer, nullptr);
     SetLastError(saved);
-    return Trimmed(buffer, n);
+    const std::string text = Trimmed(buffer, n);
+    return text.empty() ? HttpErrorFallbackText(code) : text;
 }
 
 }  // namespace kv

@@ -112,5 +112,14 @@ TEST(HttpLeftover, TheTargetsNameADotAndMoreButNotTheTarget) {
     for (const auto& c : cases) EXPECT_EQ(IsHttpLeftoverName("setup.exe", c.found), c.leftover) << c.found;
 }
 
+TEST(HttpErrorWords, CertificateAndConnectionErrorsAreWorded) {
+    EXPECT_EQ(HttpErrorFallbackText(12045),
+              "The server's security certificate was issued by an authority that is not trusted");
+    EXPECT_EQ(HttpErrorFallbackText(12038), "The server's security certificate was issued for another host name");
+    EXPECT_EQ(HttpErrorFallbackText(12029), "The attempt to connect to the server failed");
+    EXPECT_EQ(HttpErrorFallbackText(12001), "");
+    EXPECT_EQ(HttpErrorFallbackText(0), "");
+}
+
 }  // namespace
 }  // namespace kv

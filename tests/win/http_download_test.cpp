@@ -323,7 +323,8 @@ TEST_F(HttpDownload, HttpsWithAnUntrustedCertificateFailsWithAWordedError) {
     EXPECT_FALSE(Download(url, target_));
     const std::string prefix = "Unable to open Internet Connection: " + url + " (";
     EXPECT_TRUE(StartsWith(prefix, error_, false)) << error_;
-    EXPECT_GT(error_.size(), prefix.size() + 1) << error_;  // with the reason
+    EXPECT_GT(PosText("certificate", error_), 0) << error_;  // with the reason
+    EXPECT_TRUE(EndsWith(")", error_, false)) << error_;
     EXPECT_EQ(ReadWholeFile(target_), "the old file");
     EXPECT_EQ(server.Count("/setup.exe"), 0);  // nothing was sent to it
 }
