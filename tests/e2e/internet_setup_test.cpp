@@ -443,7 +443,9 @@ TEST_F(InternetSetup, PlantedWinINetBesideTheSetupIsNotLoaded) {
     Build(spec);
     ASSERT_TRUE(CopyFileTo(PlantDllPath(), netDir_.File("wininet.dll")));
     // Wine looks beside the program first for this one, as Windows does
-    // for a library that is not a known DLL.
+    // for a library that is not a known DLL. Two things keep the plant
+    // out: the library is loaded by its full system path, and the stub's
+    // DLL search is restricted to the system folder at start-up.
     WineAppDefaults settings("kv_plant_netsetup.exe");
     ASSERT_TRUE(settings.SetDllOverride("wininet", "native,builtin"));
 
