@@ -266,6 +266,40 @@ TEST_F(InternetSetup, WrongTokenOrErrorPageIsRefusedWith1603AndTheDownloadGoes) 
     EXPECT_TRUE(Runs().empty());
 }
 
+TEST_F(InternetSetup, IncompleteTransferIsAnErrorAndAnOlderFileIsNotRun) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(Serve(server));
+    Build(NetSpec(Source(server)));
+    const std::string address = Source(server) + "/" + kFile;
+
+    HttpRule cut;
+    cut.cutAfter = 5000;
+    HttpRule noLength;
+    noLength.sendLength = false;
+    const struct {
+        const char* name;
+        HttpRule rule;
+    } cases[] = {{"early close", cut}, {"no length", noLength}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A whole package of this setup from an earlier run lies where the
+        // download goes: the transfer must not leave it to be run.
+        RemoveDownloads();
+        ASSERT_TRUE(CopyFileTo(product_.spec.outputPath, DownloadPath()));
+        ASSERT_TRUE(server.SetRule(std::string("/files/") + kFile, c.rule));
+        StubRun stub;
+        ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+        const std::string text = ErrorBoxText(stub);
+        EXPECT_TRUE(Contains(text, "Incomplete download")) << text;
+        EXPECT_TRUE(Contains(text, "URL:  " + address + ".")) << text;
+        EXPECT_EQ(stub.ExitCode(), kFailed);
+        EXPECT_TRUE(Runs().empty());
+        EXPECT_TRUE(ReadWholeFile(DownloadPath()) == ProductBytes());  // not replaced
+    }
+}
+
 TEST_F(InternetSetup, WrongTokenBesideTheStubIsRefusedAndTheFileStays) {
     BuildProduct("another-token");
     Build(NetSpec("http://127.0.0.1:9/files"));
