@@ -22,7 +22,7 @@ bool InternetConnected() {
 void HTTP_ProbeURL(const std::string& url) {
     const InetHandle session(InetOpen(kHttpProbeAgent));
     if (!session) return;
-    const InetHandle request(InetOpenUrl(session.get(), url, 0));
+    const InetHandle request(InetOpenUrl(session.get(), url, kHttpFreshFlags));
 }
 
 int32_t HTTP_GetFileSize(const std::string& url) {

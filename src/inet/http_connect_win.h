@@ -15,10 +15,10 @@ constexpr const char* kHttpProbeAgent = "HTTP_Connect_2";
 constexpr const char* kHttpDownloadAgent = "HTTP_Connect_3";
 // Every time-out of a download's Internet handle.
 constexpr DWORD kHttpDownloadTimeoutMs = 180000;
-// A download's request: fresh from the server, not a cached copy, and not
-// stored in the system's Internet cache either (a setup would otherwise
-// take its room twice). Certificate errors are never ignored: no
-// INTERNET_FLAG_IGNORE_CERT_* flag is ever passed.
+// Every request of the stub: fresh from the server, not a cached copy,
+// and not stored in the system's Internet cache either (a setup would
+// otherwise take its room twice). Certificate errors are never ignored:
+// no INTERNET_FLAG_IGNORE_CERT_* flag is ever passed.
 constexpr DWORD kHttpFreshFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
 
 // Whether the system reports an Internet connection. When it does not,
@@ -28,8 +28,10 @@ bool InternetConnected(std::string& errorText);
 bool InternetConnected();
 
 // Opens a request for the URL as given (agent "HTTP_Connect_2", no extra
-// headers, no flags) and closes it again; the answer is not used. The
-// size query and the download call it first.
+// headers, kHttpFreshFlags: it reaches the server and leaves nothing in
+// the Internet cache, whose index is shared by every process of the user)
+// and closes it again; the answer is not used. The size query and the
+// download call it first.
 void HTTP_ProbeURL(const std::string& url);
 
 // The Content-Length of the URL (after the probe; the address rule of
