@@ -72,7 +72,7 @@ void DeleteLeftovers(const std::string& localFile) {
 // " (text)", or nothing for an empty text.
 std::string InBrackets(const std::string& text) { return text.empty() ? std::string() : " (" + text + ")"; }
 
-// Steps 6 to 9: one transfer on an open request.
+// One transfer on an open request: length, stamp, reads, replacement.
 class Transfer {
 public:
     Transfer(HWND window, const std::string& url, const std::string& localFile, std::string& data, TProgBar* bar,

@@ -18,6 +18,8 @@ constexpr const char* kBadTokenText = "Bad Secret Token!";
 // The error of a transfer that ended early or had no length, with the
 // address after it.
 constexpr const char* kIncompleteDownloadText = "<B>Incomplete download</B><P><P>URL:  ";
+// The error of a download file name that names no file, with the name.
+constexpr const char* kBadFileNameText = "<B>Bad download file name</B><P><P>";
 
 // Runs the branch for the running package (from the setup flow, after
 // timer 1 stopped; `agentName` is the agent program's name when the setup

@@ -25,6 +25,7 @@
 #include "util/path_text.h"
 #include "util/sysinfo.h"
 #include "util/text_numbers.h"
+#include "util/text_utils.h"
 #include "util/trace_lines.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
@@ -78,7 +79,7 @@ public:
 private:
     std::string Text(const char* key, const char* def) const { return running_.LangText(key, def); }
 
-    // Steps 4 to 8: the question, the connection test and the download.
+    // The question, the connection test and the download.
     void Fetch() {
         SetMainStatus(Text("s10", kDownloadingText), running_.LangFontName(), running_.LangCharset(),
                       running_.LangFontSize());
@@ -93,7 +94,11 @@ private:
             error_ = Text("s12", kNoConnectionText) + (systemText.empty() ? "" : "<P><P>" + systemText);
 
         ClearDownloadAbortFlag();
-        package_ = TempFolder(true) + fileName_;
+        // The address may name a path on the server; what is written stays
+        // in the temporary folder.
+        const std::string name = ExtractFileName(ReplaceChar(fileName_, '/', '\\'));
+        if (error_.empty() && !IsPlainFileName(name)) error_ = kBadFileNameText + fileName_;
+        package_ = TempFolder(true) + name;
         const HWND owner = hidden_ ? nullptr : MainWindowHandle();
         TProgBar& bar = SharedProgBar(MainProgress);
         if (error_.empty()) {
@@ -108,7 +113,7 @@ private:
         WaitMs(0, 700);
     }
 
-    // Step 9: the package must carry this setup's download token; an
+    // The package must carry this setup's download token; an
     // error page saved under its name is worded as such.
     void CheckToken() {
         const TGFileInfo package(package_);

@@ -154,6 +154,24 @@ TEST_F(InternetSetup, HttpsAddressDownloadsAsItStands) {
     EXPECT_FALSE(FileExists(DownloadPath()));
 }
 
+TEST_F(InternetSetup, FileNameWithAPathOnTheServerIsDownloadedIntoTheTemporaryFolder) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(server.AddFile(std::string("files/v2/") + kFile, ProductBytes()));
+    pack::PackageSpec spec = NetSpec(Source(server));
+    spec.download.fileName = std::string("v2/") + kFile;
+    Build(spec);
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+    EXPECT_EQ(stub.ExitCode(), 7u);
+    EXPECT_EQ(Runs().size(), 1u);
+    EXPECT_EQ(server.Count(std::string("/files/v2/") + kFile, "GET"), 2);
+    EXPECT_TRUE(receiver_.WaitFor(" bytes, " + std::string(kFile) + "\r\n", 5000)) << receiver_.Text();
+    EXPECT_FALSE(FileExists(DownloadPath()));
+}
+
 TEST_F(InternetSetup, PackageBesideTheStubIsUsedWithoutDownloadAndStays) {
     HttpServer server;
     ASSERT_TRUE(server.Ready()) << server.Failure();
