@@ -13,6 +13,7 @@
 #include "package/unpack.h"
 #include "setup/engine_launch_win.h"
 #include "setup/exit_codes.h"
+#include "setup/internet_setup.h"
 #include "setup/setup_space.h"
 #include "setup/temp_folder.h"
 #include "util/cmdline.h"
@@ -166,7 +167,7 @@ void RunSetupFlow() {
     const std::string agentName = running.InstallsAgent() ? running.AgentExeName() : std::string();
 
     if (running.IsInternetSetup()) {
-        TraceLine(Pid() + " ==== not in this build: internet setup ====");
+        RunInternetSetup(agentName);
     } else {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
         const std::string packagePath = spanDisk.empty() ? ProgramPath() : spanDisk;

@@ -1,0 +1,164 @@
+// The Internet branch of the setup flow: the agent program, the package
+// from beside the stub or from the server, the token check and the run.
+#include "setup/internet_setup.h"
+
+#include <windows.h>
+
+#include <exception>
+
+#include "dialogs/msgbox_win.h"
+#include "inet/html_error_page.h"
+#include "inet/http_connect_win.h"
+#include "inet/http_download_win.h"
+#include "inet/prog_bar.h"
+#include "package/packx.h"
+#include "package/run_package.h"
+#include "package/unpack_core.h"
+#include "setup/exit_codes.h"
+#include "setup/stub_setup.h"
+#include "setup/temp_folder.h"
+#include "util/cmdline.h"
+#include "util/exit_code.h"
+#include "util/files.h"
+#include "util/kdebug.h"
+#include "util/message_pump.h"
+#include "util/path_text.h"
+#include "util/sysinfo.h"
+#include "util/text_numbers.h"
+#include "util/text_utils.h"
+#include "util/trace_lines.h"
+#include "window/download_abort.h"
+#include "window/main_window.h"
+
+namespace kv {
+namespace {
+
+constexpr const char* kDefaultButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
+// The error text of the user's No: stops the run, never shown.
+constexpr const char* kCancelled = "!";
+
+std::string Pid() { return IntToStr(int64_t(GetCurrentProcessId())); }
+
+// The running stub's own file, as the agent program, into the setup's
+// temporary folder with the stub's date.
+void WriteAgentProgram(const std::string& agentName) {
+    const std::string name = ExtractFileName(agentName);
+    if (!IsPlainFileName(name)) {
+        TraceLine(Pid() + " New AU-Agent: no usable name in " + agentName);
+        return;
+    }
+    const std::string stub = ProgramPath();
+    const std::string target = SetupTempFolder() + "\\" + name;
+    const bool written =
+        WriteFileText(target, InternetAgentProgram(ReadFilePart(stub, 0, 0)), FileDosDateTime(stub), false);
+    TraceLine(Pid() + " New AU-Agent: " + target + (written ? "" : " (could not be written)"));
+}
+
+// One run of the download, check and run; the state the steps share.
+class DownloadRun {
+public:
+    DownloadRun(const TGFileInfo& running, const std::string& tempFolder, const std::string& source,
+                const std::string& fileName)
+        : running_(running), tempFolder_(tempFolder), source_(source), fileName_(fileName),
+          address_(PackageAddress(source, fileName)), hidden_(HasSwitch("/hide") || running.IsHidden()) {}
+
+    void Run() {
+        const std::string local = LocalPackagePath(source_, fileName_);
+        if (!local.empty() && FileExists(local)) {
+            // Beside the stub: no question, no download, and it stays.
+            package_ = local;
+        } else {
+            Fetch();
+        }
+        if (error_.empty()) CheckToken();
+        if (error_.empty()) ExtractAndRunEngine(tempFolder_, package_, std::string(), !hidden_, ArgumentText());
+        if (downloaded_) DeleteFileA(package_.c_str());
+        Report();
+    }
+
+private:
+    std::string Text(const char* key, const char* def) const { return running_.LangText(key, def); }
+
+    // The question, the connection test and the download.
+    void Fetch() {
+        SetMainStatus(Text("s10", kDownloadingText), running_.LangFontName(), running_.LangCharset(),
+                      running_.LangFontSize());
+        if (running_.AskBeforeDownload() && !hidden_ &&
+            !AskYesNo(kBoxWithHeading, DownloadQuestion(Text("s11", kDownloadQuestionText), running_.DownloadSize()),
+                      Text("Confirm", "Confirm"), 0, running_.LangCharset(), Buttons()))
+            error_ = kCancelled;
+        // After the user's No there is nothing to test: the run ends
+        // quietly whatever the connection.
+        std::string systemText;
+        if (error_.empty() && !InternetConnected(systemText))
+            error_ = Text("s12", kNoConnectionText) + (systemText.empty() ? "" : "<P><P>" + systemText);
+
+        ClearDownloadAbortFlag();
+        // The address may name a path on the server; what is written stays
+        // in the temporary folder.
+        const std::string name = ExtractFileName(ReplaceChar(fileName_, '/', '\\'));
+        if (error_.empty() && !IsPlainFileName(name)) error_ = kBadFileNameText + fileName_;
+        package_ = TempFolder(true) + name;
+        const HWND owner = hidden_ ? nullptr : MainWindowHandle();
+        TProgBar& bar = SharedProgBar(MainProgress);
+        if (error_.empty()) {
+            std::string data;
+            // A complete file replaced whatever lay there before; an
+            // incomplete one left it alone, so it must not be run.
+            downloaded_ = HTTP_DownloadFile_Incremental(owner, address_, package_, data, &bar, error_);
+            if (error_.empty() && !downloaded_) error_ = kIncompleteDownloadText + address_ + ".";
+        }
+        WaitMs(0, 300);
+        MainProgress(0, 0, 10, 0, 1, std::string());
+        WaitMs(0, 700);
+    }
+
+    // The package must carry this setup's download token; an
+    // error page saved under its name is worded as such.
+    void CheckToken() {
+        const TGFileInfo package(package_);
+        if (!package.SameDownloadToken(running_))
+            error_ = NotFoundPageText(package_, std::string(), address_, kBadTokenText, false);
+    }
+
+    void Report() {
+        if (error_.empty() || error_ == kCancelled) return;
+        TraceLine(Pid() + " ==== Internet setup failed: " + error_);
+        SetRunExitCode(kExitSetupFailed);
+        ShowError(kBoxWithHeading, error_, Text("Error", "Error"), running_.LangCharset(), Buttons());
+    }
+
+    std::string Buttons() const { return Text("BtnText", kDefaultButtons); }
+
+    const TGFileInfo& running_;
+    const std::string tempFolder_;
+    const std::string source_;
+    const std::string fileName_;
+    const std::string address_;
+    const bool hidden_;
+    std::string package_;
+    std::string error_;
+    bool downloaded_ = false;
+};
+
+}  // namespace
+
+void RunInternetSetup(const std::string& agentName) {
+    const TGFileInfo& running = RunPackage();
+    // Nothing may unwind past the flow: the timer is stopped, so the loop
+    // would never end.
+    try {
+        std::string source = running.DownloadUrl();
+        if (!agentName.empty()) WriteAgentProgram(agentName);
+        const std::string fileName = running.DownloadFileName();
+        if (!running.AlwaysDownload() && FileExists(LocalPackagePath(ProgramFolder(false), fileName)))
+            source = ProgramFolder(false);
+        TraceLine(Pid() + " ==== Internet setup: " + PackageAddress(source, fileName));
+        DownloadRun(running, SetupTempFolder(), source, fileName).Run();
+    } catch (const std::exception& e) {
+        TraceException(e, "RunInternetSetup", running.DownloadUrl());
+        SetRunExitCode(kExitSetupFailed);
+    }
+}
+
+}  // namespace kv

@@ -1,0 +1,512 @@
+// Internet setups under Wine, from the real stub to the test engine: the
+// package downloaded from the test server (HTTP and HTTPS), checked
+// against the setup's download token, run and removed; a package beside
+// the stub; the question before the download; every failure worded in a
+// box and ended with 1603; the user's abort; /hide; the agent program
+// written from the stub's own file; and WinINet taken from the system
+// folder even when a planted copy lies beside the setup.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "package/packx.h"
+#include "setup/setup_space.h"
+#include "setup_e2e.h"
+#include "sysprobe_util.h"
+
+namespace kv::test::setup {
+namespace {
+
+constexpr const char* kFile = "kvnet-product.exe";
+constexpr const char* kToken = "net-token-7";
+constexpr uint32_t kFailed = 1603;
+
+// The downloaded package's place, and its partial files.
+std::string DownloadPath() { return kv::TempFolder(true) + kFile; }
+
+void RemoveDownloads() {
+    WIN32_FIND_DATAA found{};
+    const HANDLE h = FindFirstFileA((DownloadPath() + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        DeleteFileA((kv::TempFolder(true) + found.cFileName).c_str());
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class InternetSetup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(receiver_.Ready());
+        ASSERT_TRUE(netDir_.Valid());
+        RemoveDownloads();
+    }
+    void TearDown() override { RemoveDownloads(); }
+
+    // The product package a server offers: the sample product with the
+    // test engine, carrying `token` as its download token.
+    void BuildProduct(const std::string& token, const std::string& engineArgs = "/TE_EXIT=7") {
+        product_.spec.outputPath = product_.Dir().File(kFile);
+        product_.spec.engineArgs = engineArgs;
+        product_.spec.withDownload = true;
+        product_.spec.download.url = "http://unused";
+        product_.spec.download.fileName = kFile;
+        product_.spec.download.token = token;
+        ASSERT_TRUE(product_.Build());
+    }
+    std::string ProductBytes() const { return ReadWholeFile(product_.spec.outputPath); }
+    bool Serve(HttpServer& server) const { return server.AddFile(std::string("files/") + kFile, ProductBytes()); }
+
+    // The Internet setup for the folder address `source`: the stub with the
+    // download settings and no files of its own.
+    pack::PackageSpec NetSpec(const std::string& source) const {
+        pack::PackageSpec spec;
+        spec.stubPath = StubPath();
+        spec.outputPath = netDir_.File("NetSetup.exe");
+        spec.internetSetup = 1;
+        spec.withDownload = true;
+        spec.download.url = source;
+        spec.download.fileName = kFile;
+        spec.download.token = kToken;
+        spec.download.size = "5242880";
+        return spec;
+    }
+    static void Build(const pack::PackageSpec& spec) {
+        std::string error;
+        ASSERT_TRUE(pack::BuildPackage(spec, error)) << error;
+    }
+    std::string NetExe() const { return netDir_.File("NetSetup.exe"); }
+    static std::string Source(const HttpServer& server) { return server.BaseUrl() + "files"; }
+
+    // The error box of the run, with its text; empty when none came.
+    std::string ErrorBoxText(StubRun& stub) {
+        const HWND box = WaitForBox(stub.Pid(), kBoxMs);
+        if (box == nullptr) return std::string();
+        const std::string text = BoxText(box);
+        EXPECT_EQ(ControlText(box), "Error");
+        EXPECT_TRUE(Answer(box, "&OK"));
+        return text;
+    }
+
+    std::vector<EngineRun> Runs() const { return ReadEngineRuns(product_.Record()); }
+
+    SetupPackage product_;
+    TempDir netDir_;
+    TraceReceiver receiver_;
+};
+
+TEST_F(InternetSetup, DownloadsChecksTheTokenRunsTheEngineAndDeletesTheDownload) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(Serve(server));
+    Build(NetSpec(Source(server)));
+    const std::string exe = NetExe();
+    const std::string folder = SetupFolderOf(exe);
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(exe, "/Q " + product_.RecordSwitch(), netDir_.Path()));
+    EXPECT_EQ(stub.ExitCode(), 7u);
+
+    const std::vector<EngineRun> runs = Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    const std::string token = runs[0].Get("Token");
+    // The downloaded package's engine, from the setup's temporary folder,
+    // with the stub's arguments, the package's and the hand-over switches
+    // naming the Internet setup as the origin.
+    EXPECT_EQ(runs[0].Get("ExePath"), folder + "\\Engine.exe");
+    EXPECT_EQ(runs[0].Get("CommandLine"), folder + "\\Engine.exe /Q " + product_.RecordSwitch() +
+                                              " /TE_EXIT=7 /TH_ID=" + token + " /OriginExe=" + Quoted(exe));
+    EXPECT_EQ(runs[0].Get("StartShow"), "5");
+    EXPECT_EQ(runs[0].All("File").size(), 3u);
+    EXPECT_EQ(runs[0].Get("Atom"), "deleted");
+
+    // Downloaded once (after the probe) into the temporary folder, then removed.
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 2);
+    EXPECT_TRUE(receiver_.WaitFor(" ==== Internet setup: " + Source(server) + "/" + kFile + "\r\n", 5000))
+        << receiver_.Text();
+    EXPECT_TRUE(Contains(receiver_.Text(), " bytes, " + std::string(kFile) + "\r\n")) << receiver_.Text();
+    EXPECT_FALSE(FileExists(DownloadPath()));
+    EXPECT_FALSE(FolderExists(folder));
+    EXPECT_TRUE(TopLevelWindows(kBoxClass, stub.Pid()).empty());
+}
+
+TEST_F(InternetSetup, HttpsAddressDownloadsAsItStands) {
+    HttpServer server(HttpServerKind::Https);
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(Serve(server));
+    // Any case: the address is used as it stands.
+    const std::string source = "HTTPS://" + Source(server).substr(8);
+    Build(NetSpec(source));
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+    EXPECT_EQ(stub.ExitCode(), 7u);
+    EXPECT_EQ(Runs().size(), 1u);
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 2);
+    EXPECT_FALSE(FileExists(DownloadPath()));
+}
+
+TEST_F(InternetSetup, FileNameWithAPathOnTheServerIsDownloadedIntoTheTemporaryFolder) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(server.AddFile(std::string("files/v2/") + kFile, ProductBytes()));
+    pack::PackageSpec spec = NetSpec(Source(server));
+    spec.download.fileName = std::string("v2/") + kFile;
+    Build(spec);
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+    EXPECT_EQ(stub.ExitCode(), 7u);
+    EXPECT_EQ(Runs().size(), 1u);
+    EXPECT_EQ(server.Count(std::string("/files/v2/") + kFile, "GET"), 2);
+    EXPECT_TRUE(receiver_.WaitFor(" bytes, " + std::string(kFile) + "\r\n", 5000)) << receiver_.Text();
+    EXPECT_FALSE(FileExists(DownloadPath()));
+}
+
+TEST_F(InternetSetup, PackageBesideTheStubIsUsedWithoutDownloadAndStays) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(Serve(server));
+    pack::PackageSpec spec = NetSpec(Source(server));
+    spec.askBeforeDownload = 1;  // no question either: nothing is downloaded
+    Build(spec);
+    const std::string beside = netDir_.File(kFile);
+    ASSERT_TRUE(CopyFileTo(product_.spec.outputPath, beside));
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+    EXPECT_EQ(stub.ExitCode(), 7u);
+    EXPECT_EQ(Runs().size(), 1u);
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile), 0);
+    EXPECT_TRUE(ReadWholeFile(beside) == ProductBytes());
+    EXPECT_FALSE(FileExists(DownloadPath()));
+}
+
+TEST_F(InternetSetup, AlwaysDownloadIgnoresThePackageBesideTheStub) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(Serve(server));
+    pack::PackageSpec spec = NetSpec(Source(server));
+    spec.download.always = "1";
+    Build(spec);
+    ASSERT_TRUE(WriteWholeFile(netDir_.File(kFile), "not a package"));
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+    EXPECT_EQ(stub.ExitCode(), 7u);
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 2);
+    EXPECT_EQ(ReadWholeFile(netDir_.File(kFile)), "not a package");
+}
+
+TEST_F(InternetSetup, QuestionShowsTheSizeAndNoEndsQuietlyWithZero) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(Serve(server));
+    pack::PackageSpec spec = NetSpec(Source(server));
+    spec.askBeforeDownload = 1;
+    Build(spec);
+
+    const struct {
+        const char* answer;
+        uint32_t exitCode;
+        int gets;
+    } cases[] = {{"&No", 0, 0}, {"&Yes", 7, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_TRUE(server.Reset());
+        StubRun stub;
+        ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+        const HWND box = WaitForBox(stub.Pid(), kBoxMs);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(ControlText(box), "Confirm");
+        const std::string text = BoxText(box);
+        EXPECT_TRUE(Contains(text, "INTERNET DOWNLOAD")) << text;
+        EXPECT_TRUE(Contains(text, "Size: 5.00 MB")) << text;
+        // The main window shows the download status behind the question.
+        const HWND main = FindWindowA(NetExe().c_str(), nullptr);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(ControlText(FindChildOfClass(main, "Static")), "Downloading File...");
+        EXPECT_EQ(server.Count(std::string("/files/") + kFile), 0);  // nothing before the answer
+        ASSERT_TRUE(Answer(box, c.answer));
+        EXPECT_EQ(stub.ExitCode(), c.exitCode);
+        EXPECT_TRUE(TopLevelWindows(kBoxClass, stub.Pid()).empty());  // no error box after No
+        EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), c.gets);
+    }
+    EXPECT_EQ(Runs().size(), 1u);
+}
+
+TEST_F(InternetSetup, WrongTokenOrErrorPageIsRefusedWith1603AndTheDownloadGoes) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct("another-token");
+    ASSERT_TRUE(Serve(server));
+    Build(NetSpec(Source(server)));
+    const std::string address = Source(server) + "/" + kFile;
+
+    HttpRule page;
+    page.errorPage = true;
+    page.status = 200;
+    const struct {
+        const char* name;
+        HttpRule rule;
+        std::vector<std::string> parts;  // each in the box, in this order
+    } cases[] = {
+        {"token", HttpRule(), {"Bad Secret Token!"}},
+        {"error page", page, {"404 File Not Found...", "URL:  " + address + ".", "Please make sure the file"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server.SetRule(std::string("/files/") + kFile, c.rule));
+        StubRun stub;
+        ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+        const std::string text = ErrorBoxText(stub);
+        size_t at = 0;
+        for (const std::string& part : c.parts) {
+            at = text.find(part, at);
+            EXPECT_NE(at, std::string::npos) << part << " in " << text;
+        }
+        EXPECT_EQ(stub.ExitCode(), kFailed);
+        EXPECT_FALSE(FileExists(DownloadPath()));
+        EXPECT_FALSE(FolderExists(SetupFolderOf(NetExe())));
+    }
+    EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(InternetSetup, IncompleteTransferIsAnErrorAndAnOlderFileIsNotRun) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(Serve(server));
+    Build(NetSpec(Source(server)));
+    const std::string address = Source(server) + "/" + kFile;
+
+    HttpRule cut;
+    cut.cutAfter = 5000;
+    HttpRule noLength;
+    noLength.sendLength = false;
+    const struct {
+        const char* name;
+        HttpRule rule;
+    } cases[] = {{"early close", cut}, {"no length", noLength}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A whole package of this setup from an earlier run lies where the
+        // download goes: the transfer must not leave it to be run.
+        RemoveDownloads();
+        ASSERT_TRUE(CopyFileTo(product_.spec.outputPath, DownloadPath()));
+        ASSERT_TRUE(server.SetRule(std::string("/files/") + kFile, c.rule));
+        StubRun stub;
+        ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+        const std::string text = ErrorBoxText(stub);
+        EXPECT_TRUE(Contains(text, "Incomplete download")) << text;
+        EXPECT_TRUE(Contains(text, "URL:  " + address + ".")) << text;
+        EXPECT_EQ(stub.ExitCode(), kFailed);
+        EXPECT_TRUE(Runs().empty());
+        EXPECT_TRUE(ReadWholeFile(DownloadPath()) == ProductBytes());  // not replaced
+    }
+}
+
+TEST_F(InternetSetup, WrongTokenBesideTheStubIsRefusedAndTheFileStays) {
+    BuildProduct("another-token");
+    Build(NetSpec("http://127.0.0.1:9/files"));
+    const std::string beside = netDir_.File(kFile);
+    ASSERT_TRUE(CopyFileTo(product_.spec.outputPath, beside));
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+    EXPECT_TRUE(Contains(ErrorBoxText(stub), "Bad Secret Token!"));
+    EXPECT_EQ(stub.ExitCode(), kFailed);
+    EXPECT_TRUE(FileExists(beside));
+    EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(InternetSetup, NoServerIsWordedAndEndsWith1603EvenHidden) {
+    std::string source;
+    {
+        HttpServer gone;
+        ASSERT_TRUE(gone.Ready()) << gone.Failure();
+        source = Source(gone);
+    }
+    BuildProduct(kToken);
+    pack::PackageSpec spec = NetSpec(source);
+    spec.askBeforeDownload = 1;
+    Build(spec);
+    const std::string exe = NetExe();
+
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "/hide" : "shown");
+        StubRun stub;
+        ASSERT_TRUE(stub.Start(exe, hidden ? "/hide" : "", netDir_.Path()));
+        if (!hidden) {
+            // The question comes first; Yes lets the download fail.
+            const HWND question = WaitForBox(stub.Pid(), kBoxMs);
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(ControlText(question), "Confirm");
+            ASSERT_TRUE(Answer(question, "&Yes"));
+        }
+        // /hide asks nothing: the first box is the error, and the main
+        // window never shows (a shown setup shows it once the transfer
+        // starts, which it never does here).
+        bool shown = false;
+        HWND box = nullptr;
+        Deadline deadline(kBoxMs);
+        while (box == nullptr && !deadline.Passed() && !stub.Process().Wait(10)) {
+            const HWND w = FindWindowA(exe.c_str(), nullptr);
+            shown = shown || (w != nullptr && IsWindowVisible(w));
+            const std::vector<HWND> boxes = TopLevelWindows(kBoxClass, stub.Pid());
+            if (!boxes.empty()) box = WaitForBox(stub.Pid(), kBoxMs);
+        }
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(ControlText(box), "Error");
+        const std::string text = BoxText(box);
+        EXPECT_TRUE(Contains(text, "Unable to open Internet Connection: " + source + "/" + kFile + " (")) << text;
+        if (hidden) {
+            EXPECT_FALSE(shown);
+        }
+        ASSERT_TRUE(Answer(box, "&OK"));
+        EXPECT_EQ(stub.ExitCode(), kFailed);
+        EXPECT_FALSE(FolderExists(SetupFolderOf(exe)));
+    }
+}
+
+TEST_F(InternetSetup, HiddenSetupAsksNothingAndShowsNothingOnSuccess) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(Serve(server));
+    pack::PackageSpec spec = NetSpec(Source(server));
+    spec.askBeforeDownload = 1;
+    Build(spec);
+    const std::string exe = NetExe();
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(exe, "/hide " + product_.RecordSwitch(), netDir_.Path()));
+    bool shown = false;
+    Deadline deadline(kRunMs);
+    while (!stub.Process().Wait(10) && !deadline.Passed()) {
+        const HWND w = FindWindowA(exe.c_str(), nullptr);
+        shown = shown || (w != nullptr && IsWindowVisible(w));
+        if (!TopLevelWindows(kBoxClass, stub.Pid()).empty()) break;
+    }
+    EXPECT_TRUE(TopLevelWindows(kBoxClass, stub.Pid()).empty());
+    EXPECT_EQ(stub.ExitCode(), 7u);
+    EXPECT_FALSE(shown);
+    const std::vector<EngineRun> runs = Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Get("StartShow"), "0");
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 2);
+}
+
+TEST_F(InternetSetup, ClosingTheMainWindowAbortsTheDownload) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(Serve(server));
+    HttpRule trickle;  // the whole package would take about a minute
+    trickle.trickleBytes = 512;
+    trickle.trickleMs = 100;
+    ASSERT_TRUE(server.SetRule(std::string("/files/") + kFile, trickle));
+    Build(NetSpec(Source(server)));
+    const std::string exe = NetExe();
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(exe, product_.RecordSwitch(), netDir_.Path()));
+    HWND main = nullptr;
+    ASSERT_TRUE(WaitUntil(kBoxMs, [&] {
+        main = FindWindowA(exe.c_str(), nullptr);
+        return main != nullptr && IsWindowVisible(main) && server.Count(std::string("/files/") + kFile, "GET") == 2;
+    }));
+    ASSERT_TRUE(PostMessageA(main, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(Contains(ErrorBoxText(stub), "Download Aborted"));
+    EXPECT_EQ(stub.ExitCode(), kFailed);
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_FALSE(FileExists(DownloadPath()));
+    EXPECT_FALSE(FolderExists(SetupFolderOf(exe)));
+}
+
+TEST_F(InternetSetup, AgentProgramIsTheStubsOwnFileMarkedAsAgent) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    // The engine holds the run until its window is closed, so that the
+    // temporary folder can be looked at.
+    BuildProduct(kToken, "/TE_SHOWWINDOW /TE_RUNMS=120000");
+    ASSERT_TRUE(Serve(server));
+    pack::PackageSpec spec = NetSpec(Source(server));
+    spec.installAgent = 1;
+    spec.update.agentExeName = "NetAgent.exe";
+    spec.signPrep = true;
+    Build(spec);
+    const std::string exe = NetExe();
+    // What a signing tool appends after the recorded end; larger than
+    // many real signatures with a time stamp.
+    std::string stubFile = ReadWholeFile(exe);
+    const size_t packageEnd = stubFile.size();
+    ASSERT_TRUE(WriteWholeFile(exe, stubFile + std::string(12000, '\x5A')));
+    const uint32_t stamp = DosStampOf(exe);
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(exe, product_.RecordSwitch(), netDir_.Path()));
+    const HWND engine = WaitForTopLevelWindow("KvTestEngine", kRunMs);
+    ASSERT_NE(engine, nullptr);
+    const std::string agentPath = SetupFolderOf(exe) + "\\NetAgent.exe";
+    const std::string agent = ReadWholeFile(agentPath);
+    std::string expected = stubFile.substr(0, packageEnd);
+    expected[expected.size() - 5] = 1;
+    EXPECT_EQ(agent.size(), expected.size());
+    EXPECT_TRUE(agent == expected);
+    EXPECT_EQ(DosStampOf(agentPath), stamp);
+    const TGFileInfo info(agentPath);
+    EXPECT_TRUE(info.IsAutoUpdateProgram());
+    EXPECT_TRUE(info.IsInternetSetup());
+    EXPECT_EQ(info.AgentExeName(), "NetAgent.exe");
+    PostMessageA(engine, WM_CLOSE, 0, 0);
+    EXPECT_EQ(stub.ExitCode(), 0u);
+
+    const std::vector<EngineRun> runs = Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    // Beside the engine, among the product's files; the engine's command
+    // line does not name it (the engine installs what it finds).
+    EXPECT_TRUE(Contains(runs[0].Get("CommandLine"), "/OriginExe=")) << runs[0].Get("CommandLine");
+    bool listed = false;
+    for (const std::string& f : runs[0].All("File"))
+        listed = listed || f == "NetAgent.exe|" + std::to_string(expected.size()) + "|" + std::to_string(stamp);
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(InternetSetup, PlantedWinINetBesideTheSetupIsNotLoaded) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(Serve(server));
+    pack::PackageSpec spec = NetSpec(Source(server));
+    spec.outputPath = netDir_.File("kv_plant_netsetup.exe");
+    Build(spec);
+    ASSERT_TRUE(CopyFileTo(PlantDllPath(), netDir_.File("wininet.dll")));
+    // Wine looks beside the program first for this one, as Windows does
+    // for a library that is not a known DLL. Two things keep the plant
+    // out: the library is loaded by its full system path, and the stub's
+    // DLL search is restricted to the system folder at start-up.
+    WineAppDefaults settings("kv_plant_netsetup.exe");
+    ASSERT_TRUE(settings.SetDllOverride("wininet", "native,builtin"));
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(spec.outputPath, product_.RecordSwitch(), netDir_.Path()));
+    EXPECT_EQ(stub.ExitCode(), 7u);
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 2);  // it did download
+    EXPECT_FALSE(FileExists(netDir_.File("wininet.dll.loaded"))) << "loaded from beside the setup";
+}
+
+}  // namespace
+}  // namespace kv::test::setup

@@ -1,0 +1,448 @@
+// The HTTP downloader on real transfers from the test server: chunk sizes
+// and progress, complete-or-nothing replacement, leftovers, the abort
+// through the main window, error pages, HTTPS with a trusted and an
+// untrusted authority, the size query, and the library bound by name
+// from the system folder.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+#include "inet/html_error_page.h"
+#include "inet/http_connect_win.h"
+#include "inet/http_download_win.h"
+#include "inet/prog_bar.h"
+#include "inet/wininet_api_win.h"
+#include "inet/wininet_module.h"
+#include "util/kdebug.h"
+#include "util/message_pump.h"
+#include "util/sysinfo.h"
+#include "util/text_numbers.h"
+#include "util/text_utils.h"
+#include "window/download_abort.h"
+#include "window/main_window.h"
+
+namespace kv::test {
+namespace {
+
+constexpr char kStamp1[] = "Tue, 15 Nov 1994 08:12:31 GMT";  // packed 493830543
+constexpr char kStamp2[] = "Wed, 16 Nov 1994 08:12:31 GMT";  // packed 493896079
+
+struct BarEvent {
+    int32_t kind;
+    int32_t high;
+    int32_t position;
+    int32_t step;
+    std::string text;
+};
+
+std::vector<BarEvent> g_events;
+// What the show procedure does on the step with this number (from 1).
+int g_closeAtStep = 0;
+
+void RecordEvent(int32_t kind, int32_t, int32_t high, int32_t position, int32_t step, const std::string& text) {
+    g_events.push_back({kind, high, position, step, text});
+    if (kind == 1 && g_closeAtStep > 0) {
+        int steps = 0;
+        for (const BarEvent& e : g_events) steps += e.kind == 1;
+        // The user's click on the close button, as the window receives it.
+        if (steps == g_closeAtStep) PostMessageA(MainWindowHandle(), WM_CLOSE, 0, 0);
+    }
+}
+
+// As the shared bar does: what waits is dispatched around each event.
+void PumpOnce() { ProcessMessages(0); }
+
+std::string Pattern(size_t n, char seed) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = char(seed + (i * 7 + i / 13) % 61);
+    return s;
+}
+
+// Removes every quit message this thread has queued (destroying the main
+// window posts one).
+void DrainQuit() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+class HttpDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TraceStartup();
+        // No role's hooks: a timer tick must not start a setup here.
+        SetMainWindowHooks(MainWindowHooks());
+        g_events.clear();
+        g_closeAtStep = 0;
+        ClearDownloadAbortFlag();
+        ASSERT_TRUE(dir_.Valid());
+        target_ = dir_.File("setup.exe");
+    }
+    void TearDown() override {
+        if (const HWND window = MainWindowHandle()) DestroyWindow(window);
+        DrainQuit();
+        ClearDownloadAbortFlag();
+    }
+
+    // One download into `local` (or into `data_` when empty).
+    bool Download(const std::string& url, const std::string& local, HWND window = nullptr) {
+        error_ = "unset";
+        TProgBar bar(RecordEvent, PumpOnce);
+        const bool complete = HTTP_DownloadFile_Incremental(window, url, local, data_, &bar, error_);
+        return complete;
+    }
+
+    std::vector<BarEvent> Steps() const {
+        std::vector<BarEvent> steps;
+        for (const BarEvent& e : g_events)
+            if (e.kind == 1) steps.push_back(e);
+        return steps;
+    }
+    // The first event: the bar's start.
+    BarEvent Start() const { return g_events.empty() ? BarEvent{-1, -1, -1, -1, ""} : g_events.front(); }
+
+    // The files of the target folder whose names begin with "setup.exe".
+    std::vector<std::string> TargetFiles() const {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found{};
+        const HANDLE h = FindFirstFileA(dir_.File("*").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (StartsWith("setup.exe", found.cFileName, true)) names.push_back(found.cFileName);
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir dir_;
+    std::string target_;
+    std::string error_;
+    std::string data_;
+};
+
+// The count part of a progress line, with or without the rate after it.
+bool LineStartsWith(const std::string& line, const std::string& counts) {
+    return line == counts || StartsWith(counts + "   -   ", line, false);
+}
+
+TEST_F(HttpDownload, FiftyBytesInChunksOfFiveWithTheBarFromOneToEleven) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(50, 'a');
+    ASSERT_TRUE(server.AddFile("files/setup.exe", content));
+    ASSERT_TRUE(WriteWholeFile(target_, "the old file"));
+
+    EXPECT_TRUE(Download(server.Url("files/setup.exe"), target_));
+    EXPECT_EQ(error_, "");
+    const BarEvent start = Start();
+    EXPECT_EQ(start.kind, 0);
+    EXPECT_EQ(start.position, 1);
+    EXPECT_EQ(start.high, 11);
+    EXPECT_EQ(start.step, 1);
+    const std::vector<BarEvent> steps = Steps();
+    ASSERT_EQ(steps.size(), 10u);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string counts = std::to_string(5 * (i + 1)) + "/50 BytesArr";
+        EXPECT_TRUE(LineStartsWith(steps[i].text, counts)) << i << ": " << steps[i].text;
+    }
+    EXPECT_TRUE(ReadWholeFile(target_) == content);
+    EXPECT_EQ(TargetFiles(), std::vector<std::string>{"setup.exe"});  // no temporary file left
+
+    // The probe, then the download, each with its agent name.
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], "GET\t/files/setup.exe\tHTTP_Connect_2");
+    EXPECT_EQ(requests[1], "GET\t/files/setup.exe\tHTTP_Connect_3");
+}
+
+TEST_F(HttpDownload, OneMegabyteInChunksOf8192WithTheKilobyteLine) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(1048576, 'A');
+    ASSERT_TRUE(server.AddFile("setup.exe", content));
+
+    EXPECT_TRUE(Download(server.Url("setup.exe"), target_));
+    EXPECT_EQ(error_, "");
+    EXPECT_EQ(Start().position, 1);
+    EXPECT_EQ(Start().high, 129);
+    const std::vector<BarEvent> steps = Steps();
+    ASSERT_EQ(steps.size(), 128u);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string counts = InsertThousands(std::to_string(8 * (i + 1))) + ".0/1,024.0 KB";
+        EXPECT_TRUE(LineStartsWith(steps[i].text, counts)) << i << ": " << steps[i].text;
+    }
+    EXPECT_TRUE(ReadWholeFile(target_) == content);
+    // Once five reads are recorded and time has passed, the rate shows.
+    EXPECT_NE(steps.back().text.find(" KB/Sec"), std::string::npos) << steps.back().text;
+}
+
+TEST_F(HttpDownload, WithoutLengthItRunsToTheEndAndLeavesTheTargetAlone) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(20000, 'k');
+    ASSERT_TRUE(server.AddFile("setup.exe", content));
+    HttpRule rule;
+    rule.sendLength = false;
+    rule.lastModified = "";
+    ASSERT_TRUE(server.SetRule("/setup.exe", rule));
+    ASSERT_TRUE(WriteWholeFile(target_, "the old file"));
+
+    EXPECT_FALSE(Download(server.Url("setup.exe"), target_));
+    EXPECT_EQ(error_, "");
+    EXPECT_EQ(ReadWholeFile(target_), "the old file");
+    // Every byte arrived, in chunks of 8192, into the temporary file
+    // named after the absent length (4294967295, no stamp).
+    const std::vector<BarEvent> steps = Steps();
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_TRUE(LineStartsWith(steps[0].text, "0.0/-0.0 MB")) << steps[0].text;
+    EXPECT_TRUE(ReadWholeFile(target_ + ".4294967295") == content);
+    EXPECT_EQ(Start().high, 524289);
+}
+
+TEST_F(HttpDownload, EarlyCloseLeavesTheTargetAndKeepsTheTemporaryFile) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(5000, 'q');
+    ASSERT_TRUE(server.AddFile("setup.exe", content));
+    HttpRule cut;
+    cut.cutAfter = 1200;
+    cut.lastModified = kStamp1;
+    ASSERT_TRUE(server.SetRule("/setup.exe", cut));
+    ASSERT_TRUE(WriteWholeFile(target_, "the old file"));
+
+    EXPECT_FALSE(Download(server.Url("setup.exe"), target_));
+    EXPECT_EQ(error_, "");  // the library reports the early end as the end
+    EXPECT_EQ(ReadWholeFile(target_), "the old file");
+    EXPECT_TRUE(ReadWholeFile(target_ + ".493835543") == content.substr(0, 1200));
+    EXPECT_EQ(TargetFiles(), (std::vector<std::string>{"setup.exe", "setup.exe.493835543"}));
+}
+
+TEST_F(HttpDownload, ASecondDownloadWithAnotherStampRemovesTheFirstsLeftover) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(5000, 'r');
+    ASSERT_TRUE(server.AddFile("setup.exe", content));
+    HttpRule cut;
+    cut.cutAfter = 700;
+    cut.lastModified = kStamp1;
+    ASSERT_TRUE(server.SetRule("/setup.exe", cut));
+    EXPECT_FALSE(Download(server.Url("setup.exe"), target_));
+    ASSERT_EQ(TargetFiles(), std::vector<std::string>{"setup.exe.493835543"});
+    ASSERT_TRUE(WriteWholeFile(target_ + ".part", "any other leftover"));
+
+    HttpRule whole;
+    whole.lastModified = kStamp2;
+    ASSERT_TRUE(server.SetRule("/setup.exe", whole));
+    EXPECT_TRUE(Download(server.Url("setup.exe"), target_));
+    EXPECT_EQ(error_, "");
+    EXPECT_TRUE(ReadWholeFile(target_) == content);
+    EXPECT_EQ(TargetFiles(), std::vector<std::string>{"setup.exe"});
+}
+
+TEST_F(HttpDownload, ClosingTheMainWindowAbortsAfterTheCurrentChunk) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(5000, 't');
+    ASSERT_TRUE(server.AddFile("setup.exe", content));
+    HttpRule trickle;
+    trickle.trickleBytes = 250;
+    trickle.trickleMs = 20;
+    trickle.lastModified = "";
+    ASSERT_TRUE(server.SetRule("/setup.exe", trickle));
+    const HWND window = CreateMainWindow("KvHttpDownloadTest", MainWindowLook());
+    ASSERT_NE(window, nullptr);
+    KillTimer(window, MainTimerId);
+    ASSERT_TRUE(WriteWholeFile(target_, "the old file"));
+    g_closeAtStep = 3;
+
+    EXPECT_FALSE(Download(server.Url("setup.exe"), target_, window));
+    EXPECT_EQ(error_, "Download Aborted");
+    EXPECT_TRUE(DownloadAbortFlag());
+    EXPECT_TRUE(IsWindow(window));                             // the first close only asks to stop
+    EXPECT_TRUE(IsWindowVisible(window));                      // shown while the transfer ran
+    const std::vector<BarEvent> steps = Steps();
+    ASSERT_EQ(steps.size(), 3u);                               // no read after the close
+    EXPECT_EQ(ReadWholeFile(target_), "the old file");
+    const std::string partial = ReadWholeFile(target_ + ".5000");
+    EXPECT_TRUE(LineStartsWith(steps[2].text, std::to_string(partial.size()) + "/5000 BytesArr")) << steps[2].text;
+    EXPECT_TRUE(partial == content.substr(0, partial.size()));
+    EXPECT_LT(partial.size(), content.size());
+}
+
+TEST_F(HttpDownload, AnHtmlErrorPageReadsAsFileNotFound) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    for (const int status : {404, 200}) {
+        SCOPED_TRACE(status);
+        HttpRule page;
+        page.errorPage = true;
+        page.status = status;
+        ASSERT_TRUE(server.SetRule("/setup.exe", page));
+        const std::string url = server.Url("setup.exe");
+        EXPECT_TRUE(Download(url, target_));  // downloaded like any file
+        EXPECT_EQ(error_, "");
+        EXPECT_EQ(NotFoundPageText(target_, "", url, "Bad Secret Token!", false),
+                  "<B>404 File Not Found...</B><P><P>URL:  " + url +
+                      ".<P><P>Please make sure the file is available and access is allowed to this file.");
+    }
+    ASSERT_TRUE(WriteWholeFile(target_, "MZ not a page"));
+    EXPECT_EQ(NotFoundPageText(target_, "", "u", "Bad Secret Token!", false), "Bad Secret Token!");
+}
+
+TEST_F(HttpDownload, HttpsWithATrustedCertificateInAnyCase) {
+    HttpServer server(HttpServerKind::Https);
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(30000, 's');
+    ASSERT_TRUE(server.AddFile("setup.exe", content));
+    const std::string url = server.Url("setup.exe");
+    ASSERT_TRUE(StartsWith("https://", url, false));
+
+    for (const std::string& address : {url, "HTTPS://" + url.substr(8)}) {
+        DeleteFileA(target_.c_str());
+        EXPECT_TRUE(Download(address, target_)) << address;
+        EXPECT_EQ(error_, "") << address;
+        EXPECT_TRUE(ReadWholeFile(target_) == content) << address;
+    }
+    EXPECT_EQ(server.Count("/setup.exe", "GET"), 4);  // probe and download, twice
+}
+
+TEST_F(HttpDownload, HttpsWithAnUntrustedCertificateFailsWithAWordedError) {
+    HttpServer server(HttpServerKind::HttpsUntrusted);
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    ASSERT_TRUE(server.AddFile("setup.exe", Pattern(3000, 'u')));
+    ASSERT_TRUE(WriteWholeFile(target_, "the old file"));
+    const std::string url = server.Url("setup.exe");
+
+    EXPECT_FALSE(Download(url, target_));
+    const std::string prefix = "Unable to open Internet Connection: " + url + " (";
+    EXPECT_TRUE(StartsWith(prefix, error_, false)) << error_;
+    EXPECT_GT(PosText("certificate", error_), 0) << error_;  // with the reason
+    EXPECT_TRUE(EndsWith(")", error_, false)) << error_;
+    EXPECT_EQ(ReadWholeFile(target_), "the old file");
+    EXPECT_EQ(server.Count("/setup.exe"), 0);  // nothing was sent to it
+}
+
+TEST_F(HttpDownload, EachFailureIsWordedAndTraced) {
+    TraceReceiver viewer;
+    ASSERT_TRUE(viewer.Ready());
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    ASSERT_TRUE(server.AddFile("empty.exe", ""));
+    ASSERT_TRUE(server.AddFile("setup.exe", Pattern(100, 'e')));
+    HttpRule unstamped;
+    unstamped.lastModified = "";
+    ASSERT_TRUE(server.SetRule("/setup.exe", unstamped));
+    const std::string pid = std::to_string(GetCurrentProcessId());
+
+    // A length of 0.
+    EXPECT_FALSE(Download(server.Url("empty.exe"), target_));
+    EXPECT_EQ(error_, server.Url("empty.exe") + " --- File Not Found !");
+    EXPECT_TRUE(viewer.WaitFor(pid + " HTTP_DownloadFile_Incremental: " + error_ + "\r\n", 5000)) << viewer.Text();
+    EXPECT_EQ(TargetFiles(), std::vector<std::string>{});
+
+    // A target that cannot be written.
+    const std::string nowhere = dir_.File("missing\\setup.exe");
+    EXPECT_FALSE(Download(server.Url("setup.exe"), nowhere));
+    EXPECT_TRUE(StartsWith("setup.exe --- Error writing file " + nowhere + ".100 (", error_, false)) << error_;
+    EXPECT_EQ(Steps().size(), 0u);
+
+    // No server.
+    const std::string gone = server.Url("setup.exe");
+    ASSERT_TRUE(server.Stop());
+    EXPECT_FALSE(Download(gone, target_));
+    EXPECT_TRUE(StartsWith("Unable to open Internet Connection: " + gone + " (", error_, false)) << error_;
+    EXPECT_TRUE(viewer.WaitFor(pid + " HTTP_DownloadFile_Incremental: " + error_ + "\r\n", 5000)) << viewer.Text();
+    EXPECT_EQ(TargetFiles(), std::vector<std::string>{});
+}
+
+TEST_F(HttpDownload, IntoMemoryAndWithCredentials) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(3000, 'm');
+    ASSERT_TRUE(server.AddFile("agent/app.info", content));
+
+    EXPECT_TRUE(Download(server.Url("agent/app.info"), ""));
+    EXPECT_EQ(error_, "");
+    EXPECT_TRUE(data_ == content);
+    EXPECT_EQ(TargetFiles(), std::vector<std::string>{});
+
+    // With a user name the request goes to the host, port and path of the
+    // address through a connection of its own.
+    TProgBar bar(RecordEvent, PumpOnce);
+    EXPECT_TRUE(HTTP_DownloadFile_Incremental(nullptr, server.Url("agent/app.info"), "user", "secret", target_, data_,
+                                              &bar, error_));
+    EXPECT_EQ(error_, "");
+    EXPECT_TRUE(ReadWholeFile(target_) == content);
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[3], "GET\t/agent/app.info\tHTTP_Connect_3");
+}
+
+TEST_F(HttpDownload, SizeQueryReadsTheLengthAndTracesIt) {
+    TraceReceiver viewer;
+    ASSERT_TRUE(viewer.Ready());
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    ASSERT_TRUE(server.AddFile("setup.exe", Pattern(123456, 'z')));
+    ASSERT_TRUE(server.AddFile("nolength.exe", Pattern(1000, 'z')));
+    HttpRule noLength;
+    noLength.sendLength = false;
+    ASSERT_TRUE(server.SetRule("/nolength.exe", noLength));
+
+    EXPECT_EQ(HTTP_GetFileSize(server.Url("setup.exe")), 123456);
+    EXPECT_TRUE(viewer.WaitFor("HTTP_GetFileSize=123456  " + server.Url("setup.exe") + "\r\n", 5000));
+    EXPECT_EQ(HTTP_GetFileSize(server.Url("nolength.exe")), -1);
+    EXPECT_TRUE(viewer.WaitFor("HTTP_GetFileSize=-1  " + server.Url("nolength.exe") + "\r\n", 5000));
+    EXPECT_GT(HTTP_GetFileSize(server.Url("missing.exe")), 0);  // the error page's length
+    EXPECT_EQ(server.Count("/setup.exe", "GET"), 2);  // the probe first
+
+    const std::string gone = server.Url("setup.exe");
+    ASSERT_TRUE(server.Stop());
+    viewer.Clear();
+    EXPECT_EQ(HTTP_GetFileSize(gone), -1);
+    EXPECT_EQ(viewer.Text().find("HTTP_GetFileSize="), std::string::npos) << viewer.Text();
+}
+
+TEST(WinINetBinding, FromTheSystemFolderByNameAndTimeOutsSet) {
+    EXPECT_EQ(GetWinINetProc("NoSuchEntryPoint"), nullptr);
+    ASSERT_NE(GetWinINetProc("InternetOpenA"), nullptr);
+    const HMODULE module = GetModuleHandleA("wininet.dll");
+    ASSERT_NE(module, nullptr);
+    char path[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameA(module, path, MAX_PATH), 0u);
+    EXPECT_TRUE(SameText(path, SystemFolder(true) + "wininet.dll")) << path;
+    EXPECT_TRUE(InternetConnected());
+
+    const InetHandle session(InetOpen("kv-test"));
+    ASSERT_TRUE(session);
+    HTTP_SetTimeouts(session.get(), 4321);
+    using QueryFn = BOOL(WINAPI*)(HINTERNET, DWORD, void*, DWORD*);
+    const auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetWinINetProc("InternetQueryOptionA")));
+    ASSERT_NE(query, nullptr);
+    // The one time-out this library reads back from an Internet handle.
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    EXPECT_TRUE(query(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &value, &size));
+    EXPECT_EQ(value, 4321u);
+}
+
+TEST(WinINetBinding, UnloadedLibraryIsLoadedAgainByTheNextCall) {
+    {
+        const InetHandle session(InetOpen("kv-test"));
+        ASSERT_TRUE(session);
+    }
+    UnloadWinINet();
+    UnloadWinINet();  // twice is harmless
+    const InetHandle session(InetOpen("kv-test"));
+    EXPECT_TRUE(session);
+}
+
+}  // namespace
+}  // namespace kv::test
