@@ -34,6 +34,16 @@ void StartBatchHidden(const std::string& batchPath) {
     StartProcess(start);
 }
 
+// Whatever an earlier run or another program left at the batch's name goes
+// first, a link as a link: the batch is then written afresh, never through
+// something planted there.
+bool ClearBatchName(const std::string& batchPath) {
+    if (IsLink(batchPath)) return RemoveLink(batchPath);
+    if (GetFileAttributesA(batchPath.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    SetFileAttributesA(batchPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileA(batchPath.c_str()) != 0;
+}
+
 }  // namespace
 
 void DeleteSelf(bool removeFolder, bool shortNames) {
@@ -43,9 +53,10 @@ void DeleteSelf(bool removeFolder, bool shortNames) {
     std::string programPath = ProgramPath(false);
     std::string programFolder = ProgramFolder(false);
 
+    if (!ClearBatchName(batchPath)) return;
     if (shortNames) {
         // A short name exists only for a file that exists.
-        WriteFileText(batchPath, "ABC\r\n", 0, false);
+        if (!WriteNewFile(batchPath, "ABC\r\n")) return;
         quote.clear();
         scriptBatchPath = ShortPath(batchPath);
         programPath = ShortPath(programPath);
@@ -57,8 +68,9 @@ void DeleteSelf(bool removeFolder, bool shortNames) {
     // The batch inherits this folder as its own; it must not be the one it
     // is about to remove.
     SetCurrentDirectoryA(TempFolder(false).c_str());
-    WriteFileText(batchPath, script, 0, false);
-    StartBatchHidden(batchPath);
+    // Elevated, this process must run no batch but the one it has just
+    // written in full: one it could not write may hold anybody's commands.
+    if (WriteNewFile(batchPath, script)) StartBatchHidden(batchPath);
 }
 
 }  // namespace kv

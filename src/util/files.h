@@ -45,6 +45,10 @@ std::string ReadFilePart(const std::string& path, int64_t count, int64_t offset)
 // written. True when every byte was written (an empty text counts as
 // written in full; a file that cannot be opened does not).
 bool WriteFileText(const std::string& path, const std::string& data, int32_t fileDate, bool append);
+// Writes `data` to a file that did not exist before: nothing at the name
+// (a file, a folder or a link) is ever written through. True when the
+// file was created and every byte written.
+bool WriteNewFile(const std::string& path, const std::string& data);
 // Appends `text` to the file (created when missing), in one write; the
 // date as for WriteFileText. True when every byte was written.
 bool AppendTextFile(const std::string& path, const std::string& text, int32_t fileDate);
@@ -81,7 +85,9 @@ bool RemoveLink(const std::string& path);
 // Removes the running program's file after the process has ended, through
 // a batch file that retries until the file is free; with removeFolder the
 // program's folder goes too. With shortNames the script uses 8.3 paths
-// without quotes. Reports nothing.
+// without quotes. The batch is written afresh (whatever held its name is
+// removed first, a link as a link) and started only when it was written
+// in full. Reports nothing.
 void DeleteSelf(bool removeFolder, bool shortNames);
 
 // Asks the CD-ROM drive holding `path` to eject its medium; false for

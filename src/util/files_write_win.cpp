@@ -60,6 +60,17 @@ bool WriteFileText(const std::string& path, const std::string& data, int32_t fil
     return Finish(file, written, data.size(), fileDate);
 }
 
+bool WriteNewFile(const std::string& path, const std::string& data) {
+    // CREATE_NEW fails on anything at the name; not following a reparse
+    // point keeps a dangling link from being created through.
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) return false;
+    const HANDLE h = file.get();
+    const size_t written = WriteWholeText(data, [h](const char* p, size_t n) { return WriteSome(h, p, n); });
+    return Finish(file, written, data.size(), 0);
+}
+
 bool AppendTextFile(const std::string& path, const std::string& text, int32_t fileDate) {
     FileHandle file = OpenForAppend(path);
     if (!file) return false;

@@ -55,6 +55,9 @@
 //
 // Deadline (deadline.h): Deadline d(ms); d.Passed(); d.RemainingMs().
 //
+// Environment (env_override.h): EnvOverride e("TMP", folder); the old
+//   value (or its absence) comes back when e goes.
+//
 // UI automation (ui_automation.h); works across processes unless noted
 //   WaitForTopLevelWindow(cls, ms[, pid])   first top-level window of the
 //                                class (of that process); null at deadline
@@ -95,6 +98,7 @@
 //   destructor waits (bounded) and ends the thread if it still runs. Runs
 //   a modal box while the test thread drives it.
 #include "harness/deadline.h"
+#include "harness/env_override.h"
 #include "harness/files.h"
 #include "harness/host_links.h"
 #include "harness/http_server.h"
