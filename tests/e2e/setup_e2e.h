@@ -15,6 +15,7 @@
 #include "harness/engine_record.h"
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
+#include "util/files.h"
 #include "util/sysinfo.h"
 
 namespace kv::test::setup {
@@ -26,25 +27,12 @@ constexpr const char* kBoxClass = "KMsgBox";
 
 // A file's last write time as the packed local DOS date and time the
 // builder stores and the engine records; 0 when it cannot be read.
-inline uint32_t DosStampOf(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    FILETIME local{};
-    WORD date = 0, time = 0;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
-        !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &date, &time))
-        return 0;
-    return uint32_t(date) << 16 | time;
-}
+inline uint32_t DosStampOf(const std::string& path) { return uint32_t(kv::FileDosDateTime(path)); }
 
 // The stub's main temporary folder: named after the time half of its
 // file's DOS stamp.
 inline std::string SetupFolderOf(const std::string& stubPath) {
     return kv::TempFolder(true) + "SETUP_" + std::to_string(DosStampOf(stubPath) & 0xFFFFu);
-}
-
-inline bool FolderExists(const std::string& path) {
-    const DWORD attr = GetFileAttributesA(path.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 inline std::string Quoted(const std::string& s) { return "\"" + s + "\""; }

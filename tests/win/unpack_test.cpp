@@ -14,6 +14,7 @@
 
 #include "fresh_process.h"
 #include "harness/harness.h"
+#include "util/files.h"
 #include "kvpack/kvpack.h"
 #include "package/byte_source.h"
 #include "package/packx.h"
@@ -132,11 +133,6 @@ FILETIME WriteTime(const std::string& path) {
 }
 
 int64_t Ticks(const FILETIME& f) { return int64_t(f.dwHighDateTime) << 32 | f.dwLowDateTime; }
-
-bool FolderExists(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
 
 // ---- Running the unpacker ---------------------------------------------------------
 
@@ -475,7 +471,7 @@ TEST_F(Unpack, AnAgentCopyThatCannotBeWrittenIsAFailedWrite) {
     ASSERT_TRUE(o.finished);
     EXPECT_EQ(o.result, kv::UnpackResult::WriteFailed);
     EXPECT_EQ(o.engine, "");
-    EXPECT_TRUE(FolderExists(Out("Agent.exe")));
+    EXPECT_TRUE(kv::FolderExists(Out("Agent.exe")));
 }
 
 // ---- Damaged packages ------------------------------------------------------------------
@@ -489,7 +485,7 @@ TEST_F(Unpack, AChangedByteFailsTheChecksumAndNothingIsWritten) {
     ASSERT_TRUE(o.finished);
     EXPECT_FALSE(o.crcOk);
     EXPECT_EQ(o.engine, "");
-    EXPECT_FALSE(FolderExists(out_));
+    EXPECT_FALSE(kv::FolderExists(out_));
 }
 
 TEST_F(Unpack, AMissingFirstFileIsNotOk) {
