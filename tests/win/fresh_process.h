@@ -1,8 +1,10 @@
 #pragma once
 // Runs some tests of this test program again in a fresh process: for state
 // that is kept once per process (a cached switch), for a program started
-// from another folder (what lies beside it), and for large allocations
-// that a long run of earlier tests leaves no room for.
+// from another folder (what lies beside it), for large allocations that a
+// long run of earlier tests leaves no room for, and for the drive-type
+// query, which under 32-bit Wine run through qemu-user crashes or hangs a
+// process in which a thread has ended (see files_test.cpp).
 #include <windows.h>
 
 #include <cstdint>
@@ -35,30 +37,46 @@ inline bool ReportShowsAllPassed(const std::string& xml) {
     return tests > 0 && completed == tests && xml.find("<failure") == std::string::npos;
 }
 
+// What became of the tests of one suite run in a fresh process.
+struct FreshRun {
+    bool ended = false;  // by the deadline
+    uint32_t exitCode = 1;
+    std::string report;  // GoogleTest's XML report; empty when none was written
+};
+
 // Runs the tests of `suite` in a new process of `program` (this program
-// when empty) in `currentDir` (ours when empty); true when it ended in
-// time with exit code 0 and its report shows that the suite's tests ran
-// and passed.
-inline bool RunSuiteInFreshProcess(const char* suite, unsigned deadline_ms, std::string program = std::string(),
-                                   const std::string& currentDir = std::string()) {
+// when empty) in `currentDir` (ours when empty). For a suite that ends its
+// process itself (and so writes no report).
+inline FreshRun RunFresh(const char* suite, unsigned deadline_ms, std::string program = std::string(),
+                         const std::string& currentDir = std::string()) {
+    FreshRun run;
     if (program.empty()) {
         char self[MAX_PATH + 1];
         const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-        if (n == 0 || n >= sizeof self) return false;
+        if (n == 0 || n >= sizeof self) return run;
         program.assign(self, n);
     }
     TempDir reportDir;
-    if (!reportDir.Valid()) return false;
+    if (!reportDir.Valid()) return run;
     const std::string report = reportDir.File("report.xml");
     SetEnvironmentVariableA(FreshRunVariable, suite);
-    uint32_t code = 1;
-    const bool ended = RunProcess(QuoteArg(program) + " --gtest_filter=" + suite + ".* " +
-                                      QuoteArg("--gtest_output=xml:" + report),
-                                  currentDir, deadline_ms, code);
+    run.ended = RunProcess(QuoteArg(program) + " --gtest_filter=" + suite + ".* " +
+                               QuoteArg("--gtest_output=xml:" + report),
+                           currentDir, deadline_ms, run.exitCode);
     SetEnvironmentVariableA(FreshRunVariable, nullptr);
-    const std::string xml = ReadWholeFile(report);
-    if (ended && code == 0 && !ReportShowsAllPassed(xml)) std::printf("%s did not run or pass:\n%s\n", suite, xml.c_str());
-    return ended && code == 0 && ReportShowsAllPassed(xml);
+    run.report = ReadWholeFile(report);
+    return run;
+}
+
+// The same; true when it ended in time with exit code 0 and its report
+// shows that the suite's tests ran and passed.
+inline bool RunSuiteInFreshProcess(const char* suite, unsigned deadline_ms, const std::string& program = std::string(),
+                                   const std::string& currentDir = std::string()) {
+    const FreshRun run = RunFresh(suite, deadline_ms, program, currentDir);
+    const bool passed = run.ended && run.exitCode == 0 && ReportShowsAllPassed(run.report);
+    if (run.ended && run.exitCode == 0 && !passed)
+        std::printf("%s: no test ran, or not to its end:\n%s\n", suite, run.report.c_str());
+    return passed;
 }
 
 }  // namespace kv::test
