@@ -94,6 +94,9 @@ bool RunCaptured(const std::string& command, const std::string& parameters, int 
     in.read.close();
     out.write.close();
     err.write.close();
+    // Nothing is ever written to the child: a program that reads its
+    // input meets the end at once instead of waiting for us for ever.
+    in.write.close();
 
     DWORD interval = onOutput ? 1 : 100;
     DWORD code = kStillActive;

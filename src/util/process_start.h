@@ -17,9 +17,10 @@ struct ProcessStart {
     std::string commandLine;  // what the program reads as its command line
     int showState = SW_SHOWNORMAL;
     DWORD creationFlags = 0;
-    // With all three set, the child gets them as its standard streams and
-    // inherits exactly these (they must be inheritable); otherwise nothing
-    // is inherited.
+    // With all three set, the child gets them as its standard streams (they
+    // must be inheritable) and inherits every inheritable handle of this
+    // process, so the caller keeps its own ends of the pipes
+    // non-inheritable; otherwise nothing is inherited.
     HANDLE stdInput = nullptr;
     HANDLE stdOutput = nullptr;
     HANDLE stdError = nullptr;

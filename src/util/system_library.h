@@ -27,8 +27,8 @@ std::string SystemLibraryPath(const char* name);
 // looked up there too.
 ModuleHandle LoadSystemLibrary(const char* name);
 
-// Address of `function` in the system library `library`, which stays
-// loaded; null when either is missing.
+// Address of `function` in the system library `library`, which then
+// stays loaded; null when either is missing (the library is not kept).
 FARPROC LoadProcedure(const std::string& library, const std::string& function);
 
 // The libraries the process keeps loaded from start-up to its end: the

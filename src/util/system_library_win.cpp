@@ -50,7 +50,17 @@ FARPROC LoadProcedure(const std::string& library, const std::string& function) {
     ModuleHandle module = LoadSystemLibrary(library.c_str());
     // Below 33 is a failure code on every system that ever returned one.
     if (reinterpret_cast<uintptr_t>(module.get()) < 33) return nullptr;
-    return GetProcAddress(module.release(), function.c_str());
+    const FARPROC procedure = GetProcAddress(module.get(), function.c_str());
+    if (procedure == nullptr) {
+        // Nothing will use the library: let it go, and keep the reason
+        // the function was not found.
+        const DWORD error = GetLastError();
+        module.close();
+        SetLastError(error);
+        return nullptr;
+    }
+    module.release();
+    return procedure;
 }
 
 void LoadStartupLibraries() {

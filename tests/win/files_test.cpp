@@ -426,10 +426,14 @@ TEST(EjectMediumFresh, RefusesWithoutOpeningADevice) {
     EXPECT_EQ(g_devicesOpened, std::vector<std::string>{"\\\\.\\NUL"});
 }
 
-// The drive-type query is asked in a process of its own: after the
-// process-control tests it crashes the test program (the plain system
-// call, with or without the recorder), and after the main-window tests it
-// hangs.
+// The drive-type query is asked in a process of its own. Where 32-bit Wine
+// runs through qemu-user (./run sets that up on machines that cannot run
+// 32-bit programs), GetDriveType crashes or hangs in Wine's synchronous
+// request to the mount manager (IOCTL_MOUNTMGR_QUERY_UNIX_DRIVE) in any
+// process in which a thread has ended: one CreateThread that returns is
+// enough, and a long run has had many (the watchdog of the process-control
+// tests, for one). Natively it does not happen; neither the code under
+// test nor the recorder is involved.
 TEST(EjectMedium, RefusesWithoutOpeningADevice) {
     EXPECT_TRUE(RunSuiteInFreshProcess("EjectMediumFresh", 60000));
 }

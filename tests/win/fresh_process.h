@@ -1,12 +1,14 @@
 #pragma once
 // Runs some tests of this test program again in a fresh process: for state
-// that is kept once per process (a cached switch), and for system calls
-// that must not meet what a long run of earlier tests leaves behind in the
-// process (under the emulated 32-bit Wine, GetDriveType crashes or hangs
-// a process that has run the process-control or main-window tests first).
+// that is kept once per process (a cached switch), for a program started
+// from another folder (what lies beside it), for large allocations that a
+// long run of earlier tests leaves no room for, and for the drive-type
+// query, which under 32-bit Wine run through qemu-user crashes or hangs a
+// process in which a thread has ended (see files_test.cpp).
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "harness/harness.h"
@@ -22,18 +24,59 @@ inline bool InFreshRun(const char* suite) {
     return n > 0 && n < sizeof buf && std::string(buf, n) == suite;
 }
 
-// Runs the tests of `suite` in a new process of this program; true when it
-// ended in time with exit code 0 (every test passed).
-inline bool RunSuiteInFreshProcess(const char* suite, unsigned deadline_ms) {
-    char self[MAX_PATH + 1];
-    const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-    if (n == 0 || n >= sizeof self) return false;
+// Whether a GoogleTest XML report says that at least one test ran and
+// every test in it ran to its end without a failure (a skipped test did
+// not run; a filter that matches nothing gives an empty report).
+inline bool ReportShowsAllPassed(const std::string& xml) {
+    size_t tests = 0, completed = 0;
+    for (size_t at = xml.find("<testcase "); at != std::string::npos; at = xml.find("<testcase ", at + 1)) {
+        ++tests;
+        const size_t end = xml.find('>', at);
+        if (xml.substr(at, end - at).find(" result=\"completed\"") != std::string::npos) ++completed;
+    }
+    return tests > 0 && completed == tests && xml.find("<failure") == std::string::npos;
+}
+
+// What became of the tests of one suite run in a fresh process.
+struct FreshRun {
+    bool ended = false;  // by the deadline
+    uint32_t exitCode = 1;
+    std::string report;  // GoogleTest's XML report; empty when none was written
+};
+
+// Runs the tests of `suite` in a new process of `program` (this program
+// when empty) in `currentDir` (ours when empty). For a suite that ends its
+// process itself (and so writes no report).
+inline FreshRun RunFresh(const char* suite, unsigned deadline_ms, std::string program = std::string(),
+                         const std::string& currentDir = std::string()) {
+    FreshRun run;
+    if (program.empty()) {
+        char self[MAX_PATH + 1];
+        const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+        if (n == 0 || n >= sizeof self) return run;
+        program.assign(self, n);
+    }
+    TempDir reportDir;
+    if (!reportDir.Valid()) return run;
+    const std::string report = reportDir.File("report.xml");
     SetEnvironmentVariableA(FreshRunVariable, suite);
-    uint32_t code = 1;
-    const bool ended = RunProcess(QuoteArg(std::string(self, n)) + " --gtest_filter=" + suite + ".*", "",
-                                  deadline_ms, code);
+    run.ended = RunProcess(QuoteArg(program) + " --gtest_filter=" + suite + ".* " +
+                               QuoteArg("--gtest_output=xml:" + report),
+                           currentDir, deadline_ms, run.exitCode);
     SetEnvironmentVariableA(FreshRunVariable, nullptr);
-    return ended && code == 0;
+    run.report = ReadWholeFile(report);
+    return run;
+}
+
+// The same; true when it ended in time with exit code 0 and its report
+// shows that the suite's tests ran and passed.
+inline bool RunSuiteInFreshProcess(const char* suite, unsigned deadline_ms, const std::string& program = std::string(),
+                                   const std::string& currentDir = std::string()) {
+    const FreshRun run = RunFresh(suite, deadline_ms, program, currentDir);
+    const bool passed = run.ended && run.exitCode == 0 && ReportShowsAllPassed(run.report);
+    if (run.ended && run.exitCode == 0 && !passed)
+        std::printf("%s: no test ran, or not to its end:\n%s\n", suite, run.report.c_str());
+    return passed;
 }
 
 }  // namespace kv::test

@@ -386,9 +386,11 @@ TEST(HttpServer, EndsWhenItsOwnerIsKilled) {
     ASSERT_TRUE(dir.Valid());
     const std::string file = dir.File("orphan.txt");
     SetEnvironmentVariableA(kOrphanFileVariable, file.c_str());
-    const bool ran = RunSuiteInFreshProcess(kOrphanSuite, 120000);
+    // The suite ends its process before GoogleTest can report; the file
+    // it writes shows that it ran.
+    const FreshRun run = RunFresh(kOrphanSuite, 120000);
     SetEnvironmentVariableA(kOrphanFileVariable, nullptr);
-    ASSERT_TRUE(ran);
+    ASSERT_TRUE(run.ended && run.exitCode == 0);
     const std::string text = ReadWholeFile(file);
     const size_t newline = text.find('\n');
     ASSERT_NE(newline, std::string::npos) << text;

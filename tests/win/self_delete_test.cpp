@@ -1,5 +1,9 @@
 // A real program removes itself: kv_selfdelete calls DeleteSelf and exits;
 // its file (and with the flag its folder) and the batch file must vanish.
+// The temporary folder and the program's folder have blanks in their
+// paths, with decoys at their prefixes ("John.exe" for "John Smith",
+// "Program.exe" for "Program Files"): the batch is started by the
+// command interpreter's full path, and the decoys never run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,10 +76,14 @@ TEST_P(SelfDelete, ProgramFileAndBatchVanishAfterExit) {
     const Case c = GetParam();
     TempDir root;
     ASSERT_TRUE(root.Valid());
-    const std::string temp = root.File("tmp");
-    const std::string app = root.File("my app");  // a space, so that quoting matters
-    ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA(app.c_str(), nullptr));
+    const std::string temp = root.File("John Smith\\Temp");
+    const std::string app = root.File("Program Files\\my app");
+    for (const char* folder : {"John Smith", "John Smith\\Temp", "Program Files", "Program Files\\my app"})
+        ASSERT_TRUE(CreateDirectoryA(root.File(folder).c_str(), nullptr)) << folder;
+    const Decoy tempDecoy(root.File("John.exe"));
+    const Decoy appDecoy(root.File("Program.exe"));
+    ASSERT_TRUE(tempDecoy.Planted());
+    ASSERT_TRUE(appDecoy.Planted());
     const std::string exe = app + "\\self delete.exe";
     ASSERT_TRUE(CopyFileTo(BuildDir() + "\\tests\\win\\kv_selfdelete.exe", exe));
     const std::string batch = temp + "\\" + kv::SelfDeleteBatchName;
@@ -137,6 +145,8 @@ TEST_P(SelfDelete, ProgramFileAndBatchVanishAfterExit) {
     EXPECT_FALSE(Exists(exe));
     EXPECT_FALSE(Exists(batch));
     EXPECT_EQ(FolderExists(app), !c.removeFolder);
+    EXPECT_FALSE(tempDecoy.Ran()) << tempDecoy.Runs();
+    EXPECT_FALSE(appDecoy.Ran()) << appDecoy.Runs();
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, SelfDelete,

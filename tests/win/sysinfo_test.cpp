@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_process.h"
 #include "harness/harness.h"
 #include "sysprobe_util.h"
 #include "util/exe_version.h"
@@ -449,6 +450,25 @@ TEST(Libraries, LoadProcedureAndStartupLoads) {
         const DWORD n = GetModuleFileNameA(m, file, MAX_PATH);
         EXPECT_TRUE(lstrcmpiA(std::string(file, n).c_str(), kv::SystemLibraryPath(name).c_str()) == 0) << file;
     }
+}
+
+// A library without the function asked for is not kept. In a fresh
+// process, where nothing has loaded the library yet (the visual-styles
+// code of a window test would).
+TEST(LibrariesFresh, ALibraryWithoutTheFunctionIsLetGo) {
+    if (!InFreshRun("LibrariesFresh")) GTEST_SKIP() << "runs in a fresh process of Libraries";
+    constexpr const char* kLibrary = "msimg32.dll";
+    ASSERT_EQ(GetModuleHandleA(kLibrary), nullptr) << "already loaded: the test needs a library nobody uses";
+    EXPECT_EQ(kv::LoadProcedure(kLibrary, "NoSuchFunctionAnywhere"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
+    EXPECT_EQ(GetModuleHandleA(kLibrary), nullptr);
+    // With the function, it stays.
+    EXPECT_NE(kv::LoadProcedure(kLibrary, "AlphaBlend"), nullptr);
+    EXPECT_NE(GetModuleHandleA(kLibrary), nullptr);
+}
+
+TEST(Libraries, ALibraryWithoutTheFunctionIsLetGo) {
+    EXPECT_TRUE(RunSuiteInFreshProcess("LibrariesFresh", 60000));
 }
 
 }  // namespace

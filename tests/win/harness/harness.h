@@ -94,10 +94,15 @@
 //   UnixPath(winPath) (paths.h)  the host path Wine maps a Windows path to
 //   Loopback HTTP client for the control port (loopback_http.h)
 //
+// Decoy (decoy.h): Decoy d(path) plants a copy of tests/win/decoy at
+//   path (the prefix of a path with blanks, a tool's name beside a
+//   program); d.Ran(), d.Runs() tell whether and how it was started.
+//
 // Worker thread (worker_thread.h): WorkerThread t(fn); t.Wait(ms); the
 //   destructor waits (bounded) and ends the thread if it still runs. Runs
 //   a modal box while the test thread drives it.
 #include "harness/deadline.h"
+#include "harness/decoy.h"
 #include "harness/env_override.h"
 #include "harness/files.h"
 #include "harness/host_links.h"

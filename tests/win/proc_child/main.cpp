@@ -11,6 +11,14 @@
 //   --out TEXT, --err TEXT      written to standard output / error output
 //                               in the order given; \xNN stands for a byte
 //   --big N                     N bytes "abc..." to standard output
+//   --read-stdin                reads standard input to its end, then
+//                               writes "stdin N" (N bytes read) to
+//                               standard output
+//   --grandchild MS             starts a copy of this program without a
+//                               window for MS ms that holds no handle of
+//                               ours, and writes "grandchild PID"
+//   --grandchild-holding MS     the same, but the copy inherits this
+//                               program's standard streams
 //   --exit N                    no window: end at once with this code
 //   --life MS                   the longest run (default 60000)
 // WM_CLOSE with wParam 15 and lParam 255 ends with 42, any other with 43;
@@ -56,6 +64,40 @@ void WriteBig(unsigned long n) {
     Write(STD_OUTPUT_HANDLE, bytes);
 }
 
+void ReadStdin() {
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    unsigned long total = 0;
+    char buffer[512];
+    DWORD got = 0;
+    while (in != nullptr && in != INVALID_HANDLE_VALUE && ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        total += got;
+    Write(STD_OUTPUT_HANDLE, "stdin " + std::to_string(total));
+}
+
+// Starts this program again with "--no-window --life MS"; with
+// `holdStreams` it inherits our standard streams, otherwise it gets no
+// handle at all.
+void StartGrandchild(unsigned long lifeMs, bool holdStreams) {
+    char self[MAX_PATH + 1];
+    const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    std::string line = "\"" + std::string(self, n) + "\" --no-window --life " + std::to_string(lifeMs);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    if (holdStreams) {
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(self, &line[0], nullptr, nullptr, holdStreams ? TRUE : FALSE, 0, nullptr, nullptr, &si, &pi))
+        return;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    Write(STD_OUTPUT_HANDLE, "grandchild " + std::to_string(pi.dwProcessId));
+}
+
 LRESULT CALLBACK WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CLOSE:
@@ -97,6 +139,9 @@ int main(int argc, char** argv) {
         else if (a == "--out") Write(STD_OUTPUT_HANDLE, Unescape(v)), ++i;
         else if (a == "--err") Write(STD_ERROR_HANDLE, Unescape(v)), ++i;
         else if (a == "--big") WriteBig(std::strtoul(v, nullptr, 10)), ++i;
+        else if (a == "--read-stdin") ReadStdin();
+        else if (a == "--grandchild") StartGrandchild(std::strtoul(v, nullptr, 10), false), ++i;
+        else if (a == "--grandchild-holding") StartGrandchild(std::strtoul(v, nullptr, 10), true), ++i;
         else if (a == "--exit") exitCode = std::atoi(v), exitNow = true, ++i;
         else if (a == "--life") life = std::strtoul(v, nullptr, 10), ++i;
         else return 2;
