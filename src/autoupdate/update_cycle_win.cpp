@@ -78,6 +78,9 @@ std::string UpdateTempFolder() {
     return folder;
 }
 
+// The stored update setup: where the download put it.
+std::string UpdateSetupFile() { return RunPackageFolder() + ExtractFileName(NameOfUpdateFile()); }
+
 // The steps from the shut-down on; the download has been accepted.
 bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     Mark(7);
@@ -95,7 +98,7 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     LogLine("Shut Down Process() - END");
     const bool restart = RestartProcess() && ShutDownByAgent(wasRunning, IsProcessRunning(processPath));
 
-    const std::string setupFile = RunPackageFolder() + ExtractFileName(NameOfUpdateFile());
+    const std::string setupFile = UpdateSetupFile();
     const std::string arguments = OriginalInfoArgument(InfoFilePath());
     SetAgentActivity(AgentUpdating);
     PostNotify(42, 1);
@@ -150,8 +153,11 @@ bool RunCycle() {
 
     const bool installForced = RequestConfirmationBeforeInstallForce();
     if (!PutQuestion(PromptFor(RequestConfirmationBeforeInstall(), installForced, requested),
-                     InstallQuestionText(texts, installForced, programName), kAfterInstallQuestionMs))
+                     InstallQuestionText(texts, installForced, programName), kAfterInstallQuestionMs)) {
+        // Declined: nothing of the update stays behind in the agent folder.
+        DeleteFileA(UpdateSetupFile().c_str());
         return false;
+    }
     return InstallUpdate(texts, requested);
 }
 
