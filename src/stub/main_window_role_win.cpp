@@ -4,6 +4,7 @@
 
 #include "autoupdate/agent_messages.h"
 #include "autoupdate/agent_tick.h"
+#include "autoupdate/update_cycle.h"
 #include "inet/wininet_module.h"
 #include "package/agent_names.h"
 #include "package/packx.h"
@@ -28,9 +29,10 @@ void OnTimer() {
 // Nothing may be extracted in vain: a window closed during a setup takes
 // the setup's folder with it. While the setup flow runs, the unpacker may
 // still be writing into the folder; the flow stops it and removes the
-// folder itself once it has returned.
+// folder itself once it has returned. The agent's update cycle does the
+// same with the folder of the update it runs.
 void OnDestroy() {
-    if (SetupFlowRunning()) return;
+    if (SetupFlowRunning() || UpdateCycleRunning()) return;
     const std::string& folder = KeptSetupTempFolder();
     if (!folder.empty()) DeleteTree(folder, false);
 }

@@ -1,23 +1,22 @@
 // The inform dialog under Wine: opened on a worker thread (it runs its own
 // loop in its thread) and driven from the test thread as a user would.
 // Addresses are observed through a stand-in web handler registered for
-// the http and https schemes (the test product, which records its command
-// line), and programs that must not start through a process snapshot.
+// the http and https schemes (harness/web_handler.h), and programs that
+// must not start through a process snapshot.
 #include <gtest/gtest.h>
 
 #include <richedit.h>
-#include <tlhelp32.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "dialogs/inform_dialog_win.h"
 #include "harness/harness.h"
 #include "harness/product_record.h"
+#include "harness/web_handler.h"
 #include "util/dc_handle.h"
 #include "util/kdebug.h"
 #include "util/window_helpers.h"
@@ -49,92 +48,11 @@ bool Show(const InformArgs& a) {
                                 a.face, a.points, a.charset);
 }
 
-// The stand-in web handler: "http" and "https" open with the test
-// product, which records its command line (and so the address) and ends
-// at once. Wine reads the schemes' commands from the machine's classes
-// only; the prefix's own commands are put back at the end.
-class WebHandler {
-public:
-    explicit WebHandler(const std::string& record) {
-        const std::string command = QuoteArg(ToolPath("testproduct")) + " /TP_LIFEMS=1 /TP_RECORD=" + record +
-                                    " /TP_URL=\"%1\"";
-        for (Scheme& s : schemes_) {
-            s.saved = Read(s.key, s.had);
-            ok_ = Write(s.key, command) && ok_;
-        }
-    }
-    ~WebHandler() {
-        for (const Scheme& s : schemes_) {
-            if (s.had) Write(s.key, s.saved);
-        }
-    }
-    WebHandler(const WebHandler&) = delete;
-    WebHandler& operator=(const WebHandler&) = delete;
-    bool Ok() const { return ok_; }
-
-private:
-    using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(&RegCloseKey)>;
-    struct Scheme {
-        std::string key;
-        std::string saved;
-        bool had = false;
-    };
-
-    static std::string Read(const std::string& key, bool& had) {
-        char value[1024] = {};
-        DWORD size = sizeof value - 1;
-        had = RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size) ==
-              ERROR_SUCCESS;
-        return had ? std::string(value) : std::string();
-    }
-    static bool Write(const std::string& key, const std::string& command) {
-        HKEY raw = nullptr;
-        const LONG created =
-            RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr);
-        const Key k(created == ERROR_SUCCESS ? raw : nullptr, &RegCloseKey);
-        return k && RegSetValueExA(k.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                                   DWORD(command.size() + 1)) == ERROR_SUCCESS;
-    }
-
-    Scheme schemes_[2] = {{"Software\\Classes\\http\\shell\\open\\command", "", false},
-                          {"Software\\Classes\\https\\shell\\open\\command", "", false}};
-    bool ok_ = true;
-};
-
-// The command lines the handler was started with, once `count` are there.
 std::vector<std::string> HandlerStarts(const std::string& record, size_t count) {
-    std::vector<std::string> lines;
-    WaitUntil(kRunMs, [&] {
-        lines.clear();
-        for (const ProductEvent& e : ReadProductEvents(record))
-            if (e.event == "Start") lines.push_back(e.Get("cmdline"));
-        return lines.size() >= count;
-    });
-    return lines;
+    return kv::test::HandlerStarts(record, count, kRunMs);
 }
 
-// The processes of this executable file name, now.
-std::vector<DWORD> ProcessesNamed(const std::string& name) {
-    std::vector<DWORD> pids;
-    const HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE) return pids;
-    PROCESSENTRY32 e{};
-    e.dwSize = sizeof e;
-    for (BOOL more = Process32First(snap, &e); more; more = Process32Next(snap, &e))
-        if (lstrcmpiA(e.szExeFile, name.c_str()) == 0) pids.push_back(e.th32ProcessID);
-    CloseHandle(snap);
-    return pids;
-}
-
-void EndProcesses(const std::vector<DWORD>& pids) {
-    for (DWORD pid : pids) {
-        const HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-        if (p == nullptr) continue;
-        TerminateProcess(p, 1);
-        WaitForSingleObject(p, kCloseMs);
-        CloseHandle(p);
-    }
-}
+void EndProcesses(const std::vector<DWORD>& pids) { kv::test::EndProcesses(pids, kCloseMs); }
 
 RECT ClientRectOf(HWND parent, HWND child) {
     const WindowFacts p = ReadWindowFacts(parent);

@@ -364,4 +364,55 @@ TEST(TestEngine, ClosingItsWindowEndsTheRunTime) {
     EXPECT_EQ(code, 8u);
 }
 
+// The engine "installs" what was extracted beside it: every file but
+// itself over the installed ones; a file it cannot copy fails the setup.
+TEST(TestEngine, InstallCopiesTheFilesBesideItAndFailsWhenOneCannotBeCopied) {
+    const struct {
+        const char* what;
+        bool targetExists;
+        bool installed;
+    } cases[] = {
+        {"into an installed product's folder", true, true},
+        {"into a folder that is not there", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string extracted = dir.File("SETUP_1");
+        const std::string target = dir.File("Program Files");
+        ASSERT_TRUE(CreateDirectoryA(extracted.c_str(), nullptr));
+        if (c.targetExists) {
+            ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
+            ASSERT_TRUE(WriteWholeFile(target + "\\Product.exe", "old product"));
+            ASSERT_TRUE(WriteWholeFile(target + "\\kept.txt", "not in the package"));
+        }
+        const std::string engine = extracted + "\\Engine.exe";
+        ASSERT_TRUE(CopyFileTo(ToolPath("testengine"), engine));
+        ASSERT_TRUE(WriteWholeFile(extracted + "\\Product.exe", "new product"));
+        ASSERT_TRUE(WriteWholeFile(extracted + "\\Agent.exe", "new agent"));
+        const std::string token = NewToken();
+        TestAtom atom(token, 1);
+        const std::string record = dir.File("r.txt");
+        EXPECT_EQ(RunToEnd(QuoteArg(engine) + " /TH_ID=" + token + " /TE_RECORD=" + record + " /TE_INSTALL=" + target),
+                  0u);
+
+        const EngineRun run = OnlyRun(record);
+        EXPECT_EQ(atom.Exists(), !c.installed);
+        EXPECT_EQ(run.Get("Atom"), c.installed ? "deleted" : "kept");
+        const std::vector<std::string> lines = run.All("Install");
+        ASSERT_EQ(lines.size(), 2u);
+        if (c.installed) {
+            EXPECT_EQ(lines[0], "Agent.exe|ok");
+            EXPECT_EQ(lines[1], "Product.exe|ok");
+            EXPECT_EQ(ReadWholeFile(target + "\\Product.exe"), "new product");
+            EXPECT_EQ(ReadWholeFile(target + "\\Agent.exe"), "new agent");
+            EXPECT_EQ(ReadWholeFile(target + "\\kept.txt"), "not in the package");
+            EXPECT_FALSE(FileExists(target + "\\Engine.exe"));
+        } else {
+            EXPECT_EQ(lines[0].rfind("Agent.exe|failed ", 0), 0u) << lines[0];
+            EXPECT_EQ(lines[1].rfind("Product.exe|failed ", 0), 0u) << lines[1];
+        }
+    }
+}
+
 }  // namespace

@@ -53,6 +53,12 @@
 //   EventsOf(events, pid)        one process's lines; e.Get(key)
 //   EventSummary(events)         "Start Close:ignored Quit:accepted End:quit"
 //
+// Web handler stand-in (web_handler.h)
+//   WebHandler h(record)         http and https open with the test product,
+//                                which records the address; put back at the end
+//   HandlerStarts(record, n, ms) the handler's command lines, once n are there
+//   ProcessesNamed(name), EndProcesses(pids, ms)
+//
 // Deadline (deadline.h): Deadline d(ms); d.Passed(); d.RemainingMs().
 //
 // Environment (env_override.h): EnvOverride e("TMP", folder); the old
@@ -111,4 +117,5 @@
 #include "harness/process.h"
 #include "harness/trace_receiver.h"
 #include "harness/ui_automation.h"
+#include "harness/web_handler.h"
 #include "harness/worker_thread.h"

@@ -4,7 +4,10 @@
 // screen. Scenes: "main" (the main window during a slow extraction),
 // "yesno" (a question with bold text), "rtl" (a right-to-left box). Each
 // ends by itself after a few seconds. "inform" shows the agent's inform
-// page about a new version, with its download button.
+// page about a new version, with its download button; "update" the
+// agent's question before it downloads an update, "finished" its notice
+// at the end of an update with the question whether to restart the
+// product.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "autoupdate/update_cycle_rules.h"
 #include "dialogs/inform_dialog_win.h"
 #include "dialogs/msgbox_win.h"
 #include "util/progress.h"
@@ -145,6 +149,31 @@ int RightToLeftScene() {
     return 0;
 }
 
+// The texts a publisher gives the agent, as its settings file holds them.
+kv::UpdateQuestionTexts AgentTexts() {
+    kv::UpdateQuestionTexts t;
+    t.s11 = "A new version of <B>PROG_NAME</B> is available.<P><P>";
+    t.s13 = "Do you want to download it now?<P>You will be asked again before it is installed.<P>";
+    t.s16 = "<B>PROG_NAME</B> has been updated successfully.";
+    t.s17 = "<P><P>Do you want to start it again now?<P>";
+    return t;
+}
+
+constexpr const char* kProduct = "Acme Writer 4";
+
+int UpdateQuestionScene() {
+    ReportBoxWhenShown();
+    kv::AskYesNo(kv::kBoxWithHeading, kv::DownloadQuestionText(AgentTexts(), true, false, kProduct), "Confirm",
+                 kSceneMs);
+    return 0;
+}
+
+int UpdateFinishedScene() {
+    ReportBoxWhenShown();
+    kv::AskYesNo(kv::kBoxPlain, kv::FinishAndRestartText(AgentTexts(), kProduct), "Confirm", kSceneMs);
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -155,5 +184,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (std::strcmp(scene, "yesno") == 0) return YesNoScene();
     if (std::strcmp(scene, "rtl") == 0) return RightToLeftScene();
     if (std::strcmp(scene, "inform") == 0) return InformScene();
+    if (std::strcmp(scene, "update") == 0) return UpdateQuestionScene();
+    if (std::strcmp(scene, "finished") == 0) return UpdateFinishedScene();
     return 2;
 }

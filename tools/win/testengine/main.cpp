@@ -34,6 +34,9 @@ const char kUsage[] =
     "  /TE_DIALOGMS=n       leave a window of the dialog class for n ms\n"
     "                       after exiting, held by a helper process\n"
     "  /TE_DIALOG_HOLDER=t  (internal) be that helper for token t\n"
+    "  /TE_INSTALL=folder   copy every file beside the engine but itself into\n"
+    "                       the folder, replacing what is there; a file that\n"
+    "                       cannot be copied keeps the atom (a failed setup)\n"
     "  /TE_HELP, --help     this text on standard output\n";
 
 constexpr char kAtomPrefix[] = "AutoUpdateAtomTokenByKavrix";
@@ -223,6 +226,30 @@ std::string AtomStep(const std::string& name, bool keep) {
     return "deleted";
 }
 
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The engine's installation: the files of the package, as extracted
+// beside it, copied over the installed ones. One "Install=" line per
+// file; false when any could not be copied.
+bool InstallFiles(const std::vector<FolderEntry>& beside, const std::string& exePath, const std::string& target,
+                  std::string& lines) {
+    bool all = true;
+    const std::string from = FolderOf(exePath);
+    const std::string self = FileNameOf(exePath);
+    for (const FolderEntry& e : beside) {
+        if (e.folder || lstrcmpiA(e.name.c_str(), self.c_str()) == 0) continue;
+        const std::string to = target + "\\" + e.name;
+        const bool copied = CopyFileA((from + "\\" + e.name).c_str(), to.c_str(), FALSE) != 0;
+        const std::string outcome = copied ? std::string("ok") : "failed " + std::to_string(GetLastError());
+        lines += Line("Install", e.name + "|" + outcome);
+        all = all && copied;
+    }
+    return all;
+}
+
 int RunEngine(const Switches& sw, const std::string& exePath, const std::string& commandLine) {
     const std::vector<FolderEntry> beside = ListFolder(FolderOf(exePath));
     const bool haveToken = sw.Has("TH_ID");
@@ -245,8 +272,10 @@ int RunEngine(const Switches& sw, const std::string& exePath, const std::string&
     text += Line("AtomAtStart", !haveToken ? "notoken" : AtomExists(atomName) ? "found" : "missing");
 
     PumpFor(sw.Number("TE_DELAYATOMMS", 0));
+    bool installed = true;
+    if (sw.Has("TE_INSTALL")) installed = InstallFiles(beside, exePath, sw.Value("TE_INSTALL"), text);
     if (haveToken) {
-        text += Line("Atom", AtomStep(atomName, sw.Has("TE_KEEPATOM")));
+        text += Line("Atom", AtomStep(atomName, sw.Has("TE_KEEPATOM") || !installed));
         text += Line("AtomAfter", AtomExists(atomName) ? "found" : "missing");
     } else {
         text += Line("Atom", "notoken");

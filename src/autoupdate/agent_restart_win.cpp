@@ -1,0 +1,45 @@
+// ReStartAutoUpdateExe: after a successful update the agent starts anew
+// through its plain program, which replaces the X_ copy (perhaps by the
+// one the update brought) and hands it this run's override list.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "autoupdate/auto_update.h"
+#include "autoupdate/update_cycle_rules.h"
+#include "package/packx.h"
+#include "package/run_package.h"
+#include "package/stubglob.h"
+#include "util/message_pump.h"
+#include "util/process_start.h"
+#include "util/runlog.h"
+#include "util/sysinfo.h"
+#include "util/text_utils.h"
+#include "window/agent_state.h"
+#include "window/main_window.h"
+
+namespace kv {
+namespace {
+
+// The plain agent is started first; this copy then gives it a moment
+// before it ends.
+constexpr int64_t kBeforeEndMs = 1000;
+
+}  // namespace
+
+void ReStartAutoUpdateExe() {
+    LogLine(".. ReStartAutoUpdateExe() - Start");
+    if (AgentRestartAllowed(AgentShutdownCountdown())) {
+        const std::string program = RunPackageFolder() + Trim(RunPackage().AgentExeName());
+        const std::string command = AgentRestartCommandLine(program, OverrideListText());
+        LogLine(".. WinExec - " + command);
+        if (!StartProcess(program, command, SW_HIDE)) LogLine(".. WinExec failed: " + LastErrorText());
+        WaitMs(0, kBeforeEndMs);
+        LogLine(".. PostMessage(WM_DESTROY)");
+        PostMessageA(MainWindowHandle(), WM_DESTROY, 0, 0);
+    }
+    LogLine(".. ReStartAutoUpdateExe() - End");
+}
+
+}  // namespace kv

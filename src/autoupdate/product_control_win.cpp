@@ -1,0 +1,61 @@
+#include "autoupdate/product_control_win.h"
+
+#include <windows.h>
+
+#include "autoupdate/update_boxes_win.h"
+#include "util/kdebug.h"
+#include "util/process.h"
+#include "util/process_start.h"
+#include "util/runlog.h"
+#include "util/sysinfo.h"
+#include "window/main_window.h"
+
+namespace kv {
+namespace {
+
+// The file name identifies the product: the process sources of older
+// systems know no more than that.
+constexpr bool kFullPathOnly = false;
+
+}  // namespace
+
+void AskProductClosed(const std::string& processPath, const std::string& closeText) {
+    TraceLine("s1=" + closeText + "<");
+    // A window that has gone ends the agent's run: nobody waits for the
+    // answer any more.
+    while (IsProcessRunning(processPath) && !MainWindowEnded()) ShowUpdateNotice(kBoxWithHeading, closeText);
+}
+
+void ApplyShutDownMethod(const std::string& processPath, ShutDownKind method) {
+    switch (method) {
+        case ShutDownKind::Close:
+            PostCloseToProcess(processPath, kFullPathOnly, 0);
+            break;
+        case ShutDownKind::Quit:
+            PostQuitToProcess(processPath, kFullPathOnly);
+            break;
+        case ShutDownKind::Terminate:
+            TerminateProcessByPath(processPath, kFullPathOnly);
+            break;
+        case ShutDownKind::AskToClose:  // asked before
+        case ShutDownKind::DontShutDown:
+        case ShutDownKind::Unknown:
+            break;
+    }
+    if (WaitsForProductEnd(method)) WaitProcessGone(processPath, ProductEndWaitMs);
+}
+
+bool RestartProduct(const std::string& processPath) {
+    const std::string program = ProductProgram(processPath);
+    const KernelHandle process = StartProcess(program, "\"" + program + "\"", SW_SHOWNORMAL);
+    if (!process) {
+        const std::string why = LastErrorText();
+        TraceLine(std::to_string(GetCurrentProcessId()) + " restart of the product failed: " + program + " - " + why);
+        LogLine("Restart Process failed: " + program + " - " + why);
+        return false;
+    }
+    LogLine("Restart Process: " + program);
+    return true;
+}
+
+}  // namespace kv

@@ -1,0 +1,24 @@
+#pragma once
+// The installed product around an update: shut down by the configured
+// method before the setup runs, started again afterwards.
+#include <string>
+
+#include "autoupdate/update_cycle_rules.h"
+
+namespace kv {
+
+// The message-box method: shows `closeText` in the attention box again
+// after every answer for as long as the product runs (or until the
+// agent's window has gone).
+void AskProductClosed(const std::string& processPath, const std::string& closeText);
+
+// Applies the close, quit or terminate method to the product's process
+// (found by the file name of `processPath`), then waits up to
+// ProductEndWaitMs for it to end unless the method is "Don't Shut Down".
+void ApplyShutDownMethod(const std::string& processPath, ShutDownKind method);
+
+// Starts the product's program by its full path with a normal window;
+// true when it started.
+bool RestartProduct(const std::string& processPath);
+
+}  // namespace kv

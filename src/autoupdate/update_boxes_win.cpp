@@ -1,0 +1,16 @@
+#include "autoupdate/update_boxes_win.h"
+
+#include "dialogs/msgbox_win.h"
+#include "package/stubglob.h"
+
+namespace kv {
+
+bool AskUpdateQuestion(BoxMode mode, const std::string& text) {
+    return AskYesNo(mode, text, MsgBoxConfirm(), 0, int(MsgBoxCharSet()), MsgBoxBtnText());
+}
+
+void ShowUpdateNotice(BoxMode mode, const std::string& text) {
+    ShowWarning(mode, text, MsgBoxAttention(), 0, int(MsgBoxCharSet()), MsgBoxBtnText());
+}
+
+}  // namespace kv

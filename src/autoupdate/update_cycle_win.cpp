@@ -1,0 +1,177 @@
+// PerformAutoUpdate: the update cycle, from the questions to the restart
+// of the product.
+#include <windows.h>
+
+#include <string>
+
+#include "autoupdate/agent_download.h"
+#include "autoupdate/auto_update.h"
+#include "autoupdate/product_control_win.h"
+#include "autoupdate/update_boxes_win.h"
+#include "autoupdate/update_cycle.h"
+#include "autoupdate/update_cycle_rules.h"
+#include "package/folder_vars.h"
+#include "package/folder_vars_win.h"
+#include "package/packx.h"
+#include "package/run_package.h"
+#include "package/stubglob.h"
+#include "setup/stub_setup.h"
+#include "setup/temp_folder.h"
+#include "util/files.h"
+#include "util/kdebug.h"
+#include "util/message_pump.h"
+#include "util/path_text.h"
+#include "util/process.h"
+#include "util/runlog.h"
+#include "util/text_utils.h"
+#include "window/agent_notify.h"
+#include "window/agent_state.h"
+
+namespace kv {
+namespace {
+
+// Let the box go before the next step shows anything.
+constexpr int64_t kAfterDownloadQuestionMs = 500;
+constexpr int64_t kAfterInstallQuestionMs = 100;
+
+void Mark(int n) { TraceLine(UpdateMarkLine(GetCurrentProcessId(), n)); }
+
+UpdateQuestionTexts LoadTexts() {
+    UpdateQuestionTexts t;
+    t.s11 = AutoUpdateMessage(11);
+    t.s12 = AutoUpdateMessage(12);
+    t.s13 = AutoUpdateMessage(13);
+    t.s14 = AutoUpdateMessage(14);
+    t.s15 = AutoUpdateMessage(15);
+    t.s16 = AutoUpdateMessage(16);
+    t.s17 = AutoUpdateMessage(17);
+    t.s18 = AutoUpdateMessage(18);
+    t.s19 = AutoUpdateMessage(19);
+    t.s20 = AutoUpdateMessage(20);
+    return t;
+}
+
+// True when the cycle goes on. A question that was put is given time to
+// go before anything else shows.
+bool PutQuestion(UpdatePrompt prompt, const std::string& text, int64_t afterMs) {
+    bool proceed = true;
+    switch (prompt) {
+        case UpdatePrompt::None:
+            return true;
+        case UpdatePrompt::Notice:
+            ShowUpdateNotice(kBoxNoClose, text);
+            break;
+        case UpdatePrompt::Ask:
+            proceed = AskUpdateQuestion(kBoxWithHeading, text);
+            break;
+    }
+    WaitMs(0, afterMs);
+    return proceed;
+}
+
+// The folder the update is extracted into. A cycle removes it at its
+// end, so a later cycle of the same agent makes it afresh.
+std::string UpdateTempFolder() {
+    std::string folder = SetupTempFolder();
+    if (!folder.empty() && !FolderExists(folder) && MakeFreshTempFolder(folder) == FreshFolder::Refused)
+        folder.clear();
+    return folder;
+}
+
+// The stored update setup: where the download put it.
+std::string UpdateSetupFile() { return RunPackageFolder() + ExtractFileName(NameOfUpdateFile()); }
+
+// The steps from the shut-down on; the download has been accepted.
+bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
+    Mark(7);
+    SetInstallFolders(TargetDir(), SharedDir(), AuxiliaryDir());
+    const std::string processPath = ExpandVariables(RunningProcess(), "\\", true, true);
+    const bool wasRunning = IsProcessRunning(processPath);
+
+    const std::string methodText = ShutDownMethod();
+    const ShutDownKind method = ParseShutDownMethod(methodText);
+    LogLine("Shut Down Process() - START  (" + processPath + ")  Method: " + methodText);
+    if (method == ShutDownKind::AskToClose) AskProductClosed(processPath, CloseProductText(texts, processPath));
+    Mark(8);
+    ApplyShutDownMethod(processPath, method);
+    Mark(9);
+    LogLine("Shut Down Process() - END");
+    const bool restart = RestartProcess() && ShutDownByAgent(wasRunning, IsProcessRunning(processPath));
+
+    const std::string setupFile = UpdateSetupFile();
+    const std::string arguments = OriginalInfoArgument(InfoFilePath());
+    SetAgentActivity(AgentUpdating);
+    PostNotify(42, 1);
+    Mark(10);
+    const std::string tempFolder = UpdateTempFolder();
+    const bool result =
+        ExtractAndRunEngine(tempFolder, setupFile, Trim(RunPackage().AgentExeName()), !BackgroundUpdate(), arguments);
+    if (!tempFolder.empty()) DeleteTree(tempFolder, false);
+    Mark(11);
+    PostNotify(42, 2);
+
+    if (result) WriteVersionOriginal(VersionNew());
+    DeleteFileA(setupFile.c_str());
+
+    bool restartAnswer = true;
+    switch (FinishPromptFor(result, InformFinish(), requested, restart)) {
+        case FinishPrompt::None:
+            break;
+        case FinishPrompt::Notice:
+            ShowUpdateNotice(kBoxPlain, FinishText(texts, ProgramNameNew()));
+            break;
+        case FinishPrompt::AskRestart:
+            restartAnswer = AskUpdateQuestion(kBoxPlain, FinishAndRestartText(texts, ProgramNameNew()));
+            break;
+    }
+    Mark(12);
+    TraceLine(RestartDecisionLine(restart, restartAnswer, processPath));
+    // Also after a failed setup: the product the agent stopped comes back.
+    if (restart && restartAnswer) RestartProduct(processPath);
+    return result;
+}
+
+bool RunCycle() {
+    Mark(5);
+    const UpdateQuestionTexts texts = LoadTexts();
+    const bool requested = AgentTestCycleState() == TestCycleServing;
+    const std::string programName = ProgramNameNew();
+
+    const bool downloadForced = RequestConfirmationBeforeDownloadForce();
+    if (!PutQuestion(PromptFor(RequestConfirmationBeforeDownload(), downloadForced, requested),
+                     DownloadQuestionText(texts, RequestConfirmationBeforeInstall(), downloadForced, programName),
+                     kAfterDownloadQuestionMs))
+        return false;
+
+    Mark(6);
+    SetAgentActivity(AgentDownloading);
+    PostNotify(41, 1);
+    std::string error;
+    const bool fetched = DownloadFileAU(DownloadURL_UPDATE(), NameOfUpdateFile(), AgentFile::Setup, error);
+    PostNotify(41, 2);
+    if (!fetched) return false;
+
+    const bool installForced = RequestConfirmationBeforeInstallForce();
+    if (!PutQuestion(PromptFor(RequestConfirmationBeforeInstall(), installForced, requested),
+                     InstallQuestionText(texts, installForced, programName), kAfterInstallQuestionMs)) {
+        // Declined: nothing of the update stays behind in the agent folder.
+        DeleteFileA(UpdateSetupFile().c_str());
+        return false;
+    }
+    return InstallUpdate(texts, requested);
+}
+
+}  // namespace
+
+bool PerformAutoUpdate() {
+    const UpdateCycleScope running;
+    LogLine("PerformAutoUpdate() - START");
+    Mark(4);
+    bool result = false;
+    if (!DownloadURL_UPDATE().empty() && !NameOfUpdateFile().empty()) result = RunCycle();
+    Mark(13);
+    LogLine("PerformAutoUpdate() - END    Result=" + BoolText(result));
+    return result;
+}
+
+}  // namespace kv
