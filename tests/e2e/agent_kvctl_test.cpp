@@ -29,8 +29,9 @@ std::string IniValue(const std::string& path, const char* section, const char* k
 
 class KvctlTest : public AgentTest {
 protected:
-    // A 2025 time: more than 31 bits.
-    static constexpr int64_t kProbeLast = 3974400000LL;
+    // 1 January 2030: more than 31 bits, and far enough ahead that the
+    // daily probe does not come (it would replace the information file).
+    static constexpr int64_t kProbeLast = 4102617600LL;
 
     void WriteSettings() {
         ASSERT_TRUE(WriteWholeFile(OriginalPath(),
