@@ -46,6 +46,8 @@ std::string DownloadFailureNotice(const std::string& source, bool aborted, const
 
 std::string MissingFileText(const std::string& source) { return source + " --- File Not Found !"; }
 
+std::string CopyFailedText(const std::string& local) { return local + " --- Error writing file"; }
+
 std::string IncompleteDownloadText(const std::string& source) {
     return source + " --- The transfer ended before the whole file had arrived";
 }

@@ -49,6 +49,9 @@ std::string DownloadFailureNotice(const std::string& source, bool aborted, const
 // The words for a file missing from a local or network folder.
 std::string MissingFileText(const std::string& source);
 
+// The words for a copy that could not be written into the agent folder.
+std::string CopyFailedText(const std::string& local);
+
 // The downloader's words for a transfer that ended before the announced
 // length with no error of its own.
 std::string IncompleteDownloadText(const std::string& source);

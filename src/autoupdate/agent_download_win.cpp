@@ -74,8 +74,11 @@ private:
             content_ = ReadFilePart(source_, 0, 0);
             if (kind_ != AgentFile::Info && !content_.empty()) {
                 local_ = StoredPath();
-                // Taken from the agent folder itself: it is in place.
-                if (!SameText(local_, source_)) WriteFileText(local_, content_, 0, false);
+                // Taken from the agent folder itself: it is in place. A copy
+                // that could not be written must not leave an older file to
+                // be checked in its place.
+                if (!SameText(local_, source_) && !WriteFileText(local_, content_, 0, false))
+                    error_ = CopyFailedText(local_);
                 if (windowShown) ShortProgressRun();
             }
             return;

@@ -395,6 +395,19 @@ TEST_F(AgentDownload, AnUpdateSetupFromAFolderIsCopiedAndCheckedLikeADownloadedO
     EXPECT_TRUE(server_.Requests().empty());
 }
 
+TEST_F(AgentDownload, ACopyThatCannotBeStoredLeavesNoOlderSetupToPass) {
+    // An older setup of the product lies in the agent folder and cannot be
+    // replaced.
+    ASSERT_TRUE(Build(Stored("setup.exe"), kToken, false));
+    ASSERT_TRUE(SetFileAttributesA(Stored("setup.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(WriteWholeFile(source_ + "\\setup.exe", "a newer setup"));
+    BoxReader user;
+    EXPECT_FALSE(Fetch(source_, "setup.exe", AgentFile::Setup));
+    EXPECT_EQ(error_, Stored("setup.exe") + " --- Error writing file");
+    EXPECT_TRUE(user.Seen().empty());  // the download was not to be confirmed
+    SetFileAttributesA(Stored("setup.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(AgentDownload, AFailedUpdateDownloadIsToldOnlyWhenTheDownloadWasToBeConfirmed) {
     const struct {
         const char* what;
