@@ -61,9 +61,12 @@ protected:
     std::string UpdateUrl() const { return server_.Url("acme"); }
 
     // The installed settings file: [OriginalSetup] with these lines, then
-    // further sections.
+    // further sections. Replaced in one step: a running agent reads it on
+    // every tick and must never see it half written.
     void WriteOriginal(const std::string& originalSetup, const std::string& more = std::string()) {
-        ASSERT_TRUE(WriteWholeFile(OriginalPath(), "[OriginalSetup]\r\n" + originalSetup + more));
+        const std::string next = OriginalPath() + ".next";
+        ASSERT_TRUE(WriteWholeFile(next, "[OriginalSetup]\r\n" + originalSetup + more));
+        ASSERT_TRUE(MoveFileExA(next.c_str(), OriginalPath().c_str(), MOVEFILE_REPLACE_EXISTING));
     }
 
     // The update information on the server.
