@@ -19,6 +19,7 @@
 #include "package/run_package.h"
 #include "util/kdebug.h"
 #include "util/sysinfo.h"
+#include "util/win_handle.h"
 #include "window/agent_state.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
@@ -397,15 +398,16 @@ TEST_F(AgentDownload, AnUpdateSetupFromAFolderIsCopiedAndCheckedLikeADownloadedO
 
 TEST_F(AgentDownload, ACopyThatCannotBeStoredLeavesNoOlderSetupToPass) {
     // An older setup of the product lies in the agent folder and cannot be
-    // replaced.
+    // replaced: another program holds it open for reading only.
     ASSERT_TRUE(Build(Stored("setup.exe"), kToken, false));
-    ASSERT_TRUE(SetFileAttributesA(Stored("setup.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+    const kv::FileHandle held(CreateFileA(Stored("setup.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
     ASSERT_TRUE(WriteWholeFile(source_ + "\\setup.exe", "a newer setup"));
     BoxReader user;
     EXPECT_FALSE(Fetch(source_, "setup.exe", AgentFile::Setup));
     EXPECT_EQ(error_, Stored("setup.exe") + " --- Error writing file");
     EXPECT_TRUE(user.Seen().empty());  // the download was not to be confirmed
-    SetFileAttributesA(Stored("setup.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(AgentDownload, AFailedUpdateDownloadIsToldOnlyWhenTheDownloadWasToBeConfirmed) {
