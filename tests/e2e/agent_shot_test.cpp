@@ -62,11 +62,15 @@ protected:
 
     // The installed settings file: [OriginalSetup] with these lines, then
     // further sections. Replaced in one step: a running agent reads it on
-    // every tick and must never see it half written.
+    // every tick and must never see it half written. While the agent has
+    // it open for a read, it cannot be replaced; the replacement waits for
+    // the moment between two reads.
     void WriteOriginal(const std::string& originalSetup, const std::string& more = std::string()) {
         const std::string next = OriginalPath() + ".next";
         ASSERT_TRUE(WriteWholeFile(next, "[OriginalSetup]\r\n" + originalSetup + more));
-        ASSERT_TRUE(MoveFileExA(next.c_str(), OriginalPath().c_str(), MOVEFILE_REPLACE_EXISTING));
+        ASSERT_TRUE(WaitUntil(kTicksMs, [&] {
+            return MoveFileExA(next.c_str(), OriginalPath().c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+        })) << GetLastError();
     }
 
     // The update information on the server.
@@ -358,7 +362,6 @@ TEST_F(ShotTest, TestModeOnItsDayTakesEveryFileFromTheTestFolderAndOnAnotherDayT
         EXPECT_TRUE(Contains(log, "GetOkToPerformAU = 5 - Download file size error"));
         EXPECT_TRUE(Contains(log, "  HttpSize=1000"));
         EXPECT_TRUE(Contains(log, "  URL=" + folder + "\\setup.exe"));
-        EXPECT_EQ(ReadWholeFile(InfoPath()), info);
 
         // The question before a requested check says it is a test; the
         // Internet part is left out for a folder.
@@ -377,6 +380,9 @@ TEST_F(ShotTest, TestModeOnItsDayTakesEveryFileFromTheTestFolderAndOnAnotherDayT
         EXPECT_TRUE(server_.Requests().empty()) << server_.Requests().front();
         agent.Stop();
         ASSERT_TRUE(WaitUntil(kGoneMs, [&] { return !FileExists(XPath()); }));
+        // Each probe stored the test folder's file (read once the agent is
+        // gone: it rewrites the file every 5 seconds).
+        EXPECT_EQ(ReadWholeFile(InfoPath()), info);
     }
     {
         const TestModeValues values("1", DayText(otherDay), folder);

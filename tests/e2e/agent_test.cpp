@@ -114,6 +114,8 @@ TEST_F(AgentTest, StopEndsTheCopyAtItsNextTickTellsTheListenerAndTheCopyRemovesI
 }
 
 TEST_F(AgentTest, WmMsgRegistersAListenerThatHearsTheCopyEndWithinTwoTicks) {
+    // No timed probe, whose notifications would come between.
+    ASSERT_TRUE(WriteWholeFile(OriginalPath(), "[OriginalSetup]\r\nProbeSecondsInterval=-1\r\n"));
     RunningAgent agent;
     ASSERT_TRUE(StartCopy(agent));
     WNDCLASSA wc{};
