@@ -43,15 +43,19 @@ void LogTick(const AgentTickPlan& plan) {
 }  // namespace
 
 void AgentTimerTick() {
-    if (g_inTick) return;
+    if (g_inTick) {
+        // A shot is under way (its boxes and downloads pump messages): the
+        // tick passes, and says so, so that the timer is seen to go on.
+        TraceLine(Pid() + " AutoUpdateTimer: busy");
+        return;
+    }
     const TickGuard guard;
     ++g_tickNumber;
 
     if (AgentInfoFileOnly()) {
-        // The download of the information file alone comes with the
-        // agent's downloads; the request is used up all the same.
         TraceLine("-------------- JustDownloadInfoFile ---------------");
         SetAgentInfoFileOnly(false);
+        JustDownloadInfoFile();
         SetAgentActivity(AgentIdle);
         return;
     }

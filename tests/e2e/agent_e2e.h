@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ constexpr unsigned kGoneMs = 60000;    // the self-delete batch has done its wor
 constexpr unsigned kTicksMs = 30000;   // a few one-second ticks, with room to spare
 constexpr const char* kAgentName = "Agent.exe";
 constexpr const char* kXClass = ".AutoUpdate.X_Agent";
+// An update address where nothing listens (the discard port is closed).
+constexpr const char* kNoServerUrl = "http://127.0.0.1:9/acme/";
+// The product's secret token, carried by the agent package.
+constexpr const char* kAgentToken = "acme-agent-token";
 
 // One line of the run log: its prefix (" X " for the X_ copy, three
 // blanks for the plain agent) and its message.
@@ -125,6 +130,39 @@ struct Finished {
     std::string out, err;
 };
 
+// The test-mode values of the current user, removed again at the end.
+class TestModeValues {
+public:
+    TestModeValues(const std::string& mode, const std::string& date, const std::string& folder) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return;
+        ok_ = Set(key, "TestMode", mode) && Set(key, "TestModeDate", date) && Set(key, "TestModeURL", folder);
+        RegCloseKey(key);
+    }
+    ~TestModeValues() { RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
+    TestModeValues(const TestModeValues&) = delete;
+    TestModeValues& operator=(const TestModeValues&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    static constexpr const char* kKey = "Software\\Brevandt\\Kavrix\\AutoUpdate";
+    static bool Set(HKEY key, const char* name, const std::string& value) {
+        return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                              DWORD(value.size() + 1)) == ERROR_SUCCESS;
+    }
+    bool ok_ = false;
+};
+
+// A day as the test mode writes it: "09-DEC-2026".
+inline std::string DayText(const SYSTEMTIME& t) {
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    char text[16];
+    snprintf(text, sizeof text, "%02u-%s-%04u", unsigned(t.wDay), months[t.wMonth - 1], unsigned(t.wYear));
+    return text;
+}
+
 class AgentTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,13 +193,14 @@ protected:
     std::string InfoPath() const { return folder_ + "\\acme.info"; }
 
     // The agent package, as the builder's command line makes it; `content`
-    // tells two builds apart.
-    void BuildAgent(const std::string& content) {
+    // tells two builds apart. The default update address has no server.
+    void BuildAgent(const std::string& content, const std::string& updateUrl = kNoServerUrl) {
         const std::string readme = dir_.File("readme.txt");
         ASSERT_TRUE(WriteWholeFile(readme, content));
         const std::vector<std::string> args = {
             "--stub", StubPath(), "--out", AgentPath(), "--auto-update-program", "--agent-exe", kAgentName,
-            "--agent-log", "--info-file", "acme.info", "--update-url", "http://127.0.0.1:9/acme/", readme};
+            "--agent-log", "--info-file", "acme.info", "--update-url", updateUrl, "--update-token", kAgentToken,
+            readme};
         pack::PackageSpec spec;
         std::string error;
         ASSERT_EQ(pack::ParseArguments(args, spec, error), pack::CliResult::Build) << error;

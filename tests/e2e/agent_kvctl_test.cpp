@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <regex>
 #include <string>
 
 #include "agent_e2e.h"
@@ -29,8 +30,9 @@ std::string IniValue(const std::string& path, const char* section, const char* k
 
 class KvctlTest : public AgentTest {
 protected:
-    // A 2025 time: more than 31 bits.
-    static constexpr int64_t kProbeLast = 3974400000LL;
+    // 1 January 2030: more than 31 bits, and far enough ahead that the
+    // daily probe does not come (it would replace the information file).
+    static constexpr int64_t kProbeLast = 4102617600LL;
 
     void WriteSettings() {
         ASSERT_TRUE(WriteWholeFile(OriginalPath(),
@@ -106,9 +108,28 @@ TEST_F(KvctlTest, WatchHearsTheRegistrationWithTheAgentsWindowAndCommandMessage)
     EXPECT_TRUE(Contains(Messages(ReadRunLog(LogPath()), " X "), "wm_LocalMsg(0, 0)"));
 }
 
+TEST_F(KvctlTest, StatsTellWhatTheAgentsProcessHolds) {
+    RunningAgent agent;
+    ASSERT_TRUE(StartCopy(agent));
+    const Finished stats = Kvctl("--agent Agent.exe stats");
+    ASSERT_TRUE(stats.ended);
+    EXPECT_EQ(stats.code, 0u) << stats.err;
+    const std::regex shape(R"(handles=(\d+) gdi=(\d+) user=(\d+) private=(\d+) windows=(\d+) workingset=(\d+)\r?\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(stats.out, m, shape)) << stats.out;
+    // A process with a window, a timer and its files open; the system may
+    // not count GDI and USER objects (Wine says 0).
+    EXPECT_GT(std::stoul(m[1].str()), 5ul);
+    EXPECT_GT(std::stoul(m[4].str()), 100000ul);
+    // The main window with its status line and two bars.
+    EXPECT_GE(std::stoul(m[5].str()), 4ul);
+    EXPECT_GT(std::stoul(m[6].str()), 100000ul);
+}
+
 TEST_F(KvctlTest, WithoutARunningAgentItSaysSoAndFails) {
     ASSERT_EQ(FindWindowA(kXClass, nullptr), nullptr);
-    for (const char* args : {"--agent Agent.exe get 4", "--agent Agent.exe stop", "--agent Agent.exe watch", "get 4"}) {
+    for (const char* args :
+         {"--agent Agent.exe get 4", "--agent Agent.exe stop", "--agent Agent.exe watch", "--agent Agent.exe stats", "get 4"}) {
         const Finished f = Kvctl(args);
         ASSERT_TRUE(f.ended) << args;
         EXPECT_EQ(f.code, 1u) << args;
@@ -123,9 +144,10 @@ TEST_F(KvctlTest, HelpAndUsageErrors) {
     const Finished help = Kvctl("--help");
     EXPECT_EQ(help.code, 0u);
     EXPECT_NE(help.out.find("Usage: kvctl"), std::string::npos);
-    for (const char* word : {"watch", "get CODE", "set CODE VALUE", "stop [N]", "--agent NAME.exe", "43 0"})
+    for (const char* word : {"watch", "get CODE", "set CODE VALUE", "stop [N]", "stats", "--agent NAME.exe", "43 0"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
-    for (const char* args : {"", "get", "set 12", "get x", "set 12 4294967296", "stop 1 2", "frob", "--seconds"}) {
+    for (const char* args :
+         {"", "get", "set 12", "get x", "set 12 4294967296", "stop 1 2", "stats 1", "frob", "--seconds"}) {
         const Finished f = Kvctl(args);
         EXPECT_EQ(f.code, 2u) << args;
         EXPECT_NE(f.err.find("kvctl: "), std::string::npos) << args;

@@ -43,15 +43,16 @@ TEST_F(AgentTest, PlainStartWritesItsCopyWhichStaysResidentAndASecondStartStarts
     EXPECT_NE(agent.Pid(), plain.pid);
     EXPECT_EQ(ReadWholeFile(XPath()), ReadWholeFile(AgentPath()));
 
-    // The fourth tick reaches the check, which this build leaves out (and
-    // says so once); the copy keeps ticking.
+    // Without installed settings the probe interval is 0: the fourth tick
+    // probes once, at an address where no server listens; the copy keeps
+    // ticking.
     const std::string pid = Pid(agent.Pid());
     ASSERT_TRUE(receiver_.WaitFor(pid + " AutoUpdateTimerCount=4\r\n", kTicksMs)) << receiver_.Text();
     EXPECT_TRUE(agent.Running());
     const std::string trace = TraceOf(agent.Pid());
-    EXPECT_EQ(CountOf(trace, "not in this build"), 1u) << trace;
-    EXPECT_EQ(CountOf(trace, pid + " ==== not in this build: shot ===="), 1u) << trace;
-    EXPECT_LT(trace.find(pid + " AutoUpdateTimerCount=1"), trace.find("not in this build: shot"));
+    EXPECT_EQ(CountOf(trace, pid + " Fire  "), 1u) << trace;
+    EXPECT_LT(trace.find(pid + " AutoUpdateTimerCount=1\n"), trace.find(pid + " Fire  "));
+    EXPECT_LT(trace.find(pid + " Fire  "), trace.find(pid + " GetOkToPerformAU=0\n"));
 
     const std::vector<LogEntry> log = ReadRunLog(LogPath());
     const std::vector<std::string> plainLog = Messages(log, "   ");
@@ -61,6 +62,7 @@ TEST_F(AgentTest, PlainStartWritesItsCopyWhichStaysResidentAndASecondStartStarts
     EXPECT_EQ(LineStartingWith(plainLog, "X_ window"), "");
     EXPECT_TRUE(Contains(xLog, "CommandLine=\"" + XPath() + "\""));
     EXPECT_TRUE(Contains(xLog, "TestMode=FALSE TestModeURL="));
+    EXPECT_TRUE(Contains(xLog, "GetOkToPerformAU = 0 - Error downloading .INFO file"));
     for (int tick = 1; tick <= 6; ++tick)
         EXPECT_TRUE(Contains(xLog, "Tick " + std::to_string(tick) + ": AutoUpdateTimerCount=" + std::to_string(tick - 3)))
             << tick;
@@ -179,7 +181,11 @@ TEST_F(AgentTest, TestWithoutARunningCopyStartsItAndTheCopyEndsTwoTicksLater) {
     const std::string trace = TraceOf(agent.Pid());
     EXPECT_NE(trace.find(Pid(agent.Pid()) + " AutoUpdateTimerCount=2"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("AutoUpdateTimerCount=-2"), std::string::npos) << trace;
-    EXPECT_EQ(CountOf(trace, "not in this build: shot"), 1u) << trace;
+    // The requested check probes in that tick.
+    const std::string pid = Pid(agent.Pid());
+    const size_t fire = trace.find(pid + " Fire  ");
+    EXPECT_LT(trace.find(pid + " AutoUpdateTimerCount=2\n"), fire) << trace;
+    EXPECT_LT(fire, trace.find(pid + " AutoUpdateTimerCount=3\n")) << trace;
 }
 
 TEST_F(AgentTest, RestartWaitsThenRewritesAndRestartsTheCopy) {
@@ -264,36 +270,6 @@ TEST_F(AgentTest, TransientAndDelayReachTheCopyAsBothPiecesAndTheCopyAppliesThem
     EXPECT_TRUE(Contains(xLog, "CommandLine=\"" + XPath() + "\"" + pieces));
     EXPECT_TRUE(Contains(xLog, "TRANSIENTx=" + list + " OverrideList=" + list));
     EXPECT_TRUE(Contains(xLog, "Tick 1: AutoUpdateTimerCount=-4"));
-}
-
-// The test-mode values of the current user, removed again at the end.
-class TestModeValues {
-public:
-    TestModeValues(const std::string& mode, const std::string& date, const std::string& folder) {
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-            return;
-        ok_ = Set(key, "TestMode", mode) && Set(key, "TestModeDate", date) && Set(key, "TestModeURL", folder);
-        RegCloseKey(key);
-    }
-    ~TestModeValues() { RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
-    bool Ok() const { return ok_; }
-
-private:
-    static constexpr const char* kKey = "Software\\Brevandt\\Kavrix\\AutoUpdate";
-    static bool Set(HKEY key, const char* name, const std::string& value) {
-        return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                              DWORD(value.size() + 1)) == ERROR_SUCCESS;
-    }
-    bool ok_ = false;
-};
-
-std::string DayText(const SYSTEMTIME& t) {
-    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    char text[16];
-    snprintf(text, sizeof text, "%02u-%s-%04u", unsigned(t.wDay), months[t.wMonth - 1], unsigned(t.wYear));
-    return text;
 }
 
 TEST_F(AgentTest, TheCopyReadsTheTestModeForTodayOnly) {

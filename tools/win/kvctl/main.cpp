@@ -8,6 +8,7 @@
 
 #include "agent_find.h"
 #include "options.h"
+#include "stats.h"
 #include "watch.h"
 #include "window/private_messages.h"
 
@@ -78,6 +79,12 @@ int Run(const Options& o) {
             return 0;
         case Command::Watch:
             return Watch(agent, o);
+        case Command::Stats: {
+            std::string line;
+            if (!AgentStats(agent, line, error)) return Fail(kExitNoAnswer, error);
+            std::printf("%s\n", line.c_str());
+            return 0;
+        }
         default:
             return Fail(kExitUsage, "no command given");
     }

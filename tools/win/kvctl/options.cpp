@@ -20,6 +20,11 @@ const char kHelp[] =
     "                     order; prints each answer (0) on a line of its own\n"
     "  stop [N]           ask the agent to end after N ticks of its one-second\n"
     "                     timer (wm_ShutDown; default 0: at the next tick)\n"
+    "  stats              print what the agent's process holds: open handles,\n"
+    "                     GDI objects, USER objects, private bytes, windows\n"
+    "                     and working set, as handles=N gdi=N user=N\n"
+    "                     private=N windows=N workingset=N (a system that\n"
+    "                     does not count one says 0)\n"
     "  watch              register as the agent's listener (wm_LocalMsg) and\n"
     "                     print each notification as it arrives, one line each:\n"
     "                     the notification, its value and what it means. The\n"
@@ -136,6 +141,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (command == "find") {
         o.command = Command::Find;
+        return want(0, 0);
+    }
+    if (command == "stats") {
+        o.command = Command::Stats;
         return want(0, 0);
     }
     if (command == "watch") {

@@ -7,7 +7,7 @@
 
 namespace kvctl {
 
-enum class Command { None, List, Find, Get, Set, Stop, Watch };
+enum class Command { None, List, Find, Get, Set, Stop, Watch, Stats };
 
 struct Options {
     Command command = Command::None;

@@ -1,0 +1,148 @@
+#include "autoupdate/agent_shot.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "autoupdate/agent_download.h"
+#include "autoupdate/agent_shot_rules.h"
+#include "autoupdate/auto_update.h"
+#include "autoupdate/eligibility_win.h"
+#include "autoupdate/test_mode.h"
+#include "dialogs/msgbox_win.h"
+#include "inet/http_connect_win.h"
+#include "package/packx.h"
+#include "package/run_package.h"
+#include "package/stubglob.h"
+#include "util/kdebug.h"
+#include "util/message_pump.h"
+#include "util/text_utils.h"
+#include "util/trace_lines.h"
+#include "window/agent_notify.h"
+#include "window/agent_state.h"
+#include "window/main_window.h"
+#include "window/private_messages.h"
+
+namespace kv {
+namespace {
+
+bool g_probeArmed = true;
+
+// Lets the requested check's last progress be seen before the window goes.
+constexpr int64_t kRequestedCheckEndMs = 1000;
+
+std::string Pid() { return std::to_string(GetCurrentProcessId()); }
+
+// The information file from the package's update address into the agent
+// folder, with the listener told before and after.
+bool FetchInfoFile(std::string& error) {
+    PostNotify(NotifyInfoDownload, 1);
+    const bool fetched = DownloadFileAU(RunPackage().UpdateUrl(), InfoFilePath(), AgentFile::Info, error);
+    PostNotify(NotifyInfoDownload, 2);
+    return fetched;
+}
+
+// The eligible shot: the offer is recorded, then the update or the page.
+void PerformEligibleShot() {
+    TraceLine(Pid() + " ==== PerformShot-1 ====");
+    WriteReAskSecondsLast(NowSeconds());
+    WriteStampOriginal(StampNew());
+    if (AutoInform() == 1) {
+        PerformAutoInform();
+    } else if (PerformAutoUpdate()) {
+        ReStartAutoUpdateExe();
+    }
+    TraceLine(Pid() + " ==== PerformShot-2 ====");
+}
+
+// A requested check that found nothing due says why.
+void ReportNothingDue(int32_t code, const std::string& reason, const std::string& fetchError) {
+    const bool testMode = CheckTestMode(false);
+    std::string systemText;
+    const bool connected = InternetConnected(systemText);
+    TraceLine(Pid() + " TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
+    const int charset = int(MsgBoxCharSet());
+    switch (ShotReportFor(testMode, connected, fetchError)) {
+        case ShotReport::NoConnection:
+            ShowError(kBoxWithHeading, NoConnectionText(AutoUpdateMessage(2), systemText), MsgBoxError(), charset,
+                      MsgBoxBtnText());
+            break;
+        case ShotReport::FetchError:
+            ShowError(kBoxWithHeading, fetchError, MsgBoxError(), charset, MsgBoxBtnText());
+            break;
+        case ShotReport::NothingDue:
+            ShowWarning(kBoxPlain, NothingDueText(AutoUpdateMessage(21), DeveloperMode(), code, reason),
+                        MsgBoxAttention(), 0, charset, MsgBoxBtnText());
+            break;
+    }
+}
+
+}  // namespace
+
+bool ProbeArmed() { return g_probeArmed; }
+
+int ShotTimeStatus() {
+    int status = ShotNone;
+    const bool requested = AgentCycleRequested();
+    if (g_probeArmed || requested) {
+        ShotClock clock;
+        clock.testMode = CheckTestMode(false);
+        clock.cycleRequested = requested;
+        clock.probeInterval = ProbeSecondsInterval();
+        clock.probeLast = ProbeSecondsLast();
+        clock.now = NowSeconds();
+        status = ShotStatusFor(clock);
+    }
+    SetAgentCycleRequested(false);
+    return status;
+}
+
+void AskCheckNow(int& status) {
+    const bool testMode = CheckTestMode(true);
+    const std::string base = testMode ? TestModeFolder() : RunPackage().UpdateUrl();
+    const std::string question = CheckQuestionText(base, AutoUpdateMessage(22), AutoUpdateMessage(23),
+                                                   AutoUpdateMessage(24), testMode, ProgramNameOriginal());
+    if (!AskYesNo(kBoxPlain, question, MsgBoxConfirm(), 0, int(MsgBoxCharSet()), MsgBoxBtnText())) status = ShotNone;
+}
+
+void PerformShot() {
+    TraceLine(Pid() + " Fire  " + ReadableTimeText(NowSeconds()));
+    CheckTestMode(true);
+    SetAgentActivity(AgentChecking);
+    std::string fetchError;
+    const bool fetched = FetchInfoFile(fetchError);
+    WriteProbeSecondsLast(NowSeconds());
+
+    int32_t code = 0;
+    std::string reason;
+    const bool eligible = GetOkToPerformAU(fetched, code, reason);
+    if (eligible) PerformEligibleShot();
+
+    if (AgentTestCycleState() == TestCycleServing) {
+        WaitMs(0, kRequestedCheckEndMs);
+        HideMainWindow();
+        if (!eligible) ReportNothingDue(code, reason, fetchError);
+    }
+}
+
+bool JustDownloadInfoFile() {
+    std::string error;
+    return FetchInfoFile(error);
+}
+
+void RunAgentShot() {
+    // A failure inside the shot ends the shot, not the tick.
+    try {
+        CheckTestMode(false);
+        int status = ShotTimeStatus();
+        TraceLine(Pid() + " ShotTimeStatus=" + std::to_string(status));
+        if (status == ShotProbeOnce) g_probeArmed = false;
+        if (status >= ShotProbe && (AgentTestCycleState() == TestCycleServing || AskBeforeCheck())) AskCheckNow(status);
+        if (status >= ShotProbe) PerformShot();
+    } catch (const std::exception& e) {
+        TraceException(e, "RunAgentShot", std::string());
+    }
+}
+
+}  // namespace kv

@@ -1,0 +1,70 @@
+#include "autoupdate/eligibility_win.h"
+
+#include <windows.h>
+
+#include "autoupdate/agent_download_rules.h"
+#include "autoupdate/eligibility.h"
+#include "autoupdate/test_mode.h"
+#include "inet/http_connect_win.h"
+#include "package/stubglob.h"
+#include "util/files.h"
+#include "util/kdebug.h"
+#include "util/runlog.h"
+#include "window/agent_state.h"
+
+namespace kv {
+namespace {
+
+// The chain's view of the settings files beside the running agent.
+class InstalledFacts final : public EligibilityFacts {
+public:
+    int32_t VersionOriginal() override { return kv::VersionOriginal(); }
+    int32_t VersionNew() override { return kv::VersionNew(); }
+    int32_t StampOriginal() override { return kv::StampOriginal(); }
+    int32_t StampNew() override { return kv::StampNew(); }
+    bool ReAskDue() override { return kv::ReAskDue(); }
+    bool CheckRequested() override { return AgentTestCycleState() == TestCycleServing; }
+    bool ValidVersionOK() override { return kv::ValidVersionOK(); }
+    bool DownloadSizeOK() override { return kv::DownloadSizeOK(DownloadURL_UPDATE(), NameOfUpdateFile(), NameOfInformFile()); }
+};
+
+}  // namespace
+
+bool GetOkToPerformAU(bool infoFetched, int32_t& code, std::string& reason) {
+    InstalledFacts facts;
+    code = RunEligibilityChain(infoFetched, facts);
+    reason = EligibilityReason(code);
+    TraceLine(std::to_string(GetCurrentProcessId()) + " GetOkToPerformAU=" + std::to_string(code));
+    LogLine("GetOkToPerformAU = " + std::to_string(code) + " - " + reason);
+    return code == EligibilityOK;
+}
+
+bool ReAskDue() { return ReAskDueAt(NowSeconds(), ReAskSecondsLast(), ReAskSecondsInterval()); }
+
+bool ValidVersionOK() { return ValidVersionListed(ValidVersions(), VersionOriginal()); }
+
+bool DownloadSizeOK(const std::string& base, const std::string& updateFile, const std::string& informFile) {
+    const SizeTarget target =
+        SizeTargetFor(AutoInform(), updateFile, SizeOfUpdateFile(), informFile, SizeOfInformFile());
+    const bool testMode = CheckTestMode(false);
+    const std::string folder = testMode ? TestModeFolder() : base;
+    std::string place = FolderSource(folder, target.name);
+    // The whole size: an update of more than 2 GiB in a folder is no
+    // negative number.
+    int64_t actual = -1;
+    if (!folder.empty() && FileExists(place)) {
+        actual = FileSizeByName(place);
+    } else if (!testMode && InternetConnected()) {
+        place = ServerSource(base, target.name);
+        actual = HTTP_GetFileSize(place);
+    }
+    const bool ok = SizeWithinTolerance(actual, target.expected);
+    if (!ok) {
+        LogLine("  InfoSize=" + std::to_string(target.expected));
+        LogLine("  HttpSize=" + std::to_string(actual));
+        LogLine("  URL=" + place);
+    }
+    return ok;
+}
+
+}  // namespace kv
