@@ -106,7 +106,7 @@ TEST_P(ShutDownMethods, UpdateRunsFromTheCheckToTheRestartedProductAndAgent) {
     EXPECT_EQ(run.All("Install"), (std::vector<std::string>{"Acme Writer.exe|ok", "Agent.exe|ok", "notes.txt|ok"}));
     EXPECT_EQ(VersionOriginal(), "2");
     EXPECT_FALSE(FileExists(StoredSetup()));
-    EXPECT_FALSE(setup::FolderExists(tempFolder)) << tempFolder;
+    EXPECT_FALSE(kv::FolderExists(tempFolder)) << tempFolder;
 
     // The listener heard the probe, the download and the setup run, then
     // the old copy's end.
@@ -199,7 +199,7 @@ TEST_F(UpdateTest, FailedUpdateKeepsTheVersionRestartsTheProductAndNotTheAgent) 
     EXPECT_EQ(OnlyEngineRun(EngineRecord()).Get("Atom"), "kept");
     EXPECT_EQ(VersionOriginal(), "1");
     EXPECT_FALSE(FileExists(StoredSetup()));
-    EXPECT_FALSE(setup::FolderExists(tempFolder)) << tempFolder;
+    EXPECT_FALSE(kv::FolderExists(tempFolder)) << tempFolder;
     EXPECT_TRUE(TopLevelWindows(setup::kBoxClass, agent.Pid()).empty());
     EXPECT_NE(TraceOf(agent.Pid()).find("TRUE TRUE >" + ProductPath() + "<"), std::string::npos);
     std::vector<std::string> runs;
