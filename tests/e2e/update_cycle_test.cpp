@@ -61,13 +61,13 @@ TEST_P(ShutDownMethods, UpdateRunsFromTheCheckToTheRestartedProductAndAgent) {
     ServeUpdate(u, BuildUpdate(InstallSwitch()));
     const std::string agentBefore = ReadWholeFile(AgentPath());
     StartProduct();
-    fprintf(stderr, "DBG after start: [%s] args [%s] running %d\n", ReadWholeFile(ProductRecord()).c_str(), ReadWholeFile(folder_ + "\\testproduct.args").c_str(), product_.Running());
     RunningAgent agent;
     StartAgent(agent);
     const std::string tempFolder = setup::SetupFolderOf(XPath());
     ASSERT_TRUE(Watch());
 
-    RequestCheck(1);
+    // The listener is there: now a timed probe, once after the start.
+    WriteOriginal(0);
     AnswerBox(agent, kDownloadQuestion, "&Yes");
     AnswerBox(agent, kInstallQuestion, "&Yes");
     for (int n = 1; n <= c.closeBoxes; ++n) {
@@ -76,7 +76,6 @@ TEST_P(ShutDownMethods, UpdateRunsFromTheCheckToTheRestartedProductAndAgent) {
         AnswerBox(agent, kCloseRequest, "&OK");
     }
     AnswerBox(agent, kFinishQuestion, "&Yes");
-    if (HasFailure()) fprintf(stderr, "DBG LOG\n%s\nDBG PRODUCT\n%s\n", ReadWholeFile(LogPath()).c_str(), ReadWholeFile(ProductRecord()).c_str());
 
     // The old copy ends; the plain agent, replaced by the update, makes a
     // new copy ten seconds later.
@@ -106,7 +105,7 @@ TEST_P(ShutDownMethods, UpdateRunsFromTheCheckToTheRestartedProductAndAgent) {
     EXPECT_EQ(run.All("Install"), (std::vector<std::string>{"Acme Writer.exe|ok", "Agent.exe|ok", "notes.txt|ok"}));
     EXPECT_EQ(VersionOriginal(), "2");
     EXPECT_FALSE(FileExists(StoredSetup()));
-    EXPECT_FALSE(setup::FolderExists(tempFolder)) << tempFolder;
+    EXPECT_FALSE(kv::FolderExists(tempFolder)) << tempFolder;
 
     // The listener heard the probe, the download and the setup run, then
     // the old copy's end.
@@ -127,7 +126,9 @@ TEST_P(ShutDownMethods, UpdateRunsFromTheCheckToTheRestartedProductAndAgent) {
     const size_t copy =
         FindEntry(log, restart, "   ", "WinExec: \"" + XPath() + "\" /TRANSIENTx=" + kOverrideList);
     EXPECT_LT(copy, log.size());
-    EXPECT_LT(FindEntry(log, copy, " X ", "OverrideList=" + std::string(kOverrideList)), log.size());
+    EXPECT_LT(FindEntry(log, copy, " X ",
+                        std::string("TRANSIENTx=") + kOverrideList + " OverrideList=" + kOverrideList),
+              log.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,7 +200,7 @@ TEST_F(UpdateTest, FailedUpdateKeepsTheVersionRestartsTheProductAndNotTheAgent) 
     EXPECT_EQ(OnlyEngineRun(EngineRecord()).Get("Atom"), "kept");
     EXPECT_EQ(VersionOriginal(), "1");
     EXPECT_FALSE(FileExists(StoredSetup()));
-    EXPECT_FALSE(setup::FolderExists(tempFolder)) << tempFolder;
+    EXPECT_FALSE(kv::FolderExists(tempFolder)) << tempFolder;
     EXPECT_TRUE(TopLevelWindows(setup::kBoxClass, agent.Pid()).empty());
     EXPECT_NE(TraceOf(agent.Pid()).find("TRUE TRUE >" + ProductPath() + "<"), std::string::npos);
     std::vector<std::string> runs;
@@ -304,7 +305,9 @@ TEST_F(UpdateTest, TestModeTakesTheUpdateFromTheTestFolderWithoutTheServer) {
     ASSERT_TRUE(WriteWholeFile(testFolder + "\\" + kUpdateName, setup));
     // The address in the information is replaced by the test folder too.
     ASSERT_TRUE(WriteWholeFile(testFolder + "\\acme.info", InfoText(u, setup.size(), UpdateUrl())));
-    const TestModeOn testMode(testFolder);
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    const TestModeValues testMode("1", DayText(today), testFolder);
     ASSERT_TRUE(testMode.Ok());
     StartProduct();
     RunningAgent agent;
