@@ -71,8 +71,15 @@ TEST_P(ShutDownMethods, UpdateRunsFromTheCheckToTheRestartedProductAndAgent) {
     AnswerBox(agent, kDownloadQuestion, "&Yes");
     AnswerBox(agent, kInstallQuestion, "&Yes");
     for (int n = 1; n <= c.closeBoxes; ++n) {
-        // The user answers once the product has seen the box.
-        ASSERT_TRUE(WaitUntil(kBoxMs, [&] { return ReadWholeFile(ProductRecord()).find("|seen=" + std::to_string(n)) != std::string::npos; }));
+        // The user answers once the product has seen the box; the last
+        // box once the product has gone, so that the agent's look after
+        // the answer finds it gone.
+        ASSERT_TRUE(WaitUntil(kBoxMs, [&] {
+            return ReadWholeFile(ProductRecord()).find("|seen=" + std::to_string(n) + "\r\n") != std::string::npos;
+        }));
+        if (n == c.closeBoxes) {
+            ASSERT_TRUE(product_.Wait(kRunMs));
+        }
         AnswerBox(agent, kCloseRequest, "&OK");
     }
     AnswerBox(agent, kFinishQuestion, "&Yes");

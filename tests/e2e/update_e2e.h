@@ -78,6 +78,11 @@ protected:
     }
 
     void TearDown() override {
+        // What a failed test needs to be understood: the agents' run log
+        // and the product's starts and ends.
+        if (HasFailure())
+            ADD_FAILURE() << "run log:\n" << ReadWholeFile(LogPath()) << "product record:\n"
+                          << ReadWholeFile(ProductRecord());
         // Boxes left open would hold the agents; products left running
         // would hold their files.
         for (const HWND w : TopLevelWindows(kXClass)) {
