@@ -167,7 +167,8 @@ TEST_F(UpdateTest, DontShutDownNeverRestartsTheProduct) {
     AnswerBox(agent, kFinishNotice, "&OK");
     ASSERT_TRUE(agent.WaitEnd(kCycleMs));
     EXPECT_EQ(VersionOriginal(), "2");
-    EXPECT_NE(TraceOf(agent.Pid()).find("FALSE TRUE >" + ProductPath() + "<"), std::string::npos);
+    EXPECT_TRUE(Contains(receiver_.Lines(), "FALSE TRUE >" + ProductPath() + "<")) << receiver_.Text();
+    EXPECT_EQ(LineStartingWith(XLog(), "Restart Process"), "");
     EXPECT_TRUE(product_.Running());
     EXPECT_EQ(ProductRuns(), (std::vector<std::string>{"1.0.0.0: Start"}));
 }
@@ -185,7 +186,8 @@ TEST_F(UpdateTest, ProductThatWasNotRunningIsNeverStarted) {
     ASSERT_TRUE(agent.WaitEnd(kCycleMs));
     EXPECT_EQ(VersionOriginal(), "2");
     EXPECT_EQ(OnlyEngineRun(EngineRecord()).Get("Atom"), "deleted");
-    EXPECT_NE(TraceOf(agent.Pid()).find("FALSE TRUE >" + ProductPath() + "<"), std::string::npos);
+    EXPECT_TRUE(Contains(receiver_.Lines(), "FALSE TRUE >" + ProductPath() + "<")) << receiver_.Text();
+    EXPECT_EQ(LineStartingWith(XLog(), "Restart Process"), "");
     EXPECT_TRUE(ProcessesNamed(kProductName).empty());
     EXPECT_TRUE(ProductRuns().empty());
 }
@@ -209,7 +211,7 @@ TEST_F(UpdateTest, FailedUpdateKeepsTheVersionRestartsTheProductAndNotTheAgent) 
     EXPECT_FALSE(FileExists(StoredSetup()));
     EXPECT_FALSE(kv::FolderExists(tempFolder)) << tempFolder;
     EXPECT_TRUE(TopLevelWindows(setup::kBoxClass, agent.Pid()).empty());
-    EXPECT_NE(TraceOf(agent.Pid()).find("TRUE TRUE >" + ProductPath() + "<"), std::string::npos);
+    EXPECT_TRUE(Contains(receiver_.Lines(), "TRUE TRUE >" + ProductPath() + "<")) << receiver_.Text();
     std::vector<std::string> runs;
     WaitUntil(kRunMs, [&] { return (runs = ProductRuns()).size() >= 2; });
     EXPECT_EQ(runs, (std::vector<std::string>{"1.0.0.0: Start Close:accepted End:close", "1.0.0.0: Start"}));
@@ -225,7 +227,7 @@ TEST_F(UpdateTest, NoBeforeTheDownloadOrTheInstallLeavesEverythingAsItWas) {
     const struct {
         const char* what;
         int yesAnswers;  // before the No
-        int downloads;
+        size_t downloads;
     } cases[] = {{"No before the download", 0, 0}, {"No before the install", 1, 1}};
     WriteOriginal();
     UpdateInfo u;
@@ -245,7 +247,7 @@ TEST_F(UpdateTest, NoBeforeTheDownloadOrTheInstallLeavesEverythingAsItWas) {
         ASSERT_TRUE(WaitForShotEnd(agent)) << TraceOf(agent.Pid());
         const std::string trace = TraceOf(agent.Pid());
         EXPECT_EQ(trace.find(Mark(agent, 7)), std::string::npos) << trace;
-        EXPECT_EQ(server_.Count("/acme/" + std::string(kUpdateName), "GET"), c.downloads);
+        EXPECT_EQ(UpdateDownloads(agent), c.downloads);
         EXPECT_TRUE(TopLevelWindows(setup::kBoxClass, agent.Pid()).empty());
         EXPECT_FALSE(FileExists(StoredSetup()));
         EXPECT_FALSE(FileExists(EngineRecord()));
@@ -292,10 +294,11 @@ TEST_F(UpdateTest, WrongTokenIsRefusedAndNothingIsShutDown) {
     AnswerBox(agent, {"Bad Secret Token!"}, "&OK");
     ASSERT_TRUE(WaitForShotEnd(agent)) << TraceOf(agent.Pid());
     EXPECT_EQ(TraceOf(agent.Pid()).find(Mark(agent, 7)), std::string::npos);
-    EXPECT_EQ(server_.Count("/acme/" + std::string(kUpdateName), "GET"), 1);
+    EXPECT_EQ(UpdateDownloads(agent), 1u);
     EXPECT_FALSE(FileExists(StoredSetup()));
     EXPECT_FALSE(FileExists(EngineRecord()));
     EXPECT_EQ(VersionOriginal(), "1");
+    EXPECT_TRUE(product_.Running());
     EXPECT_EQ(ProductRuns(), (std::vector<std::string>{"1.0.0.0: Start"}));
     EXPECT_TRUE(agent.Running());
 }

@@ -92,6 +92,10 @@ protected:
         }
         EndProducts();
         watch_.Terminate();
+        // A plain agent that an update restarted waits 10 s before it
+        // makes its X_ copy: ended here, so that its copy never turns up
+        // in the next test.
+        EndProcesses(ProcessesNamed(kAgentName), kRunMs);
         AgentTest::TearDown();
     }
 
@@ -126,14 +130,14 @@ protected:
                                    "/TP_RECORD=" + ProductRecord() + " /TP_LIFEMS=600000 " + more + "\r\n"));
     }
 
-    // The installed settings file: version 1, stamp 1, the product's
+    // The installed settings file: version 1 (or `version`), stamp 1, the product's
     // folder, the box texts; no timed probes unless `probeInterval` says
     // otherwise. Replaced in one step: a running agent reads it on every
     // tick and must never see it half written (while the agent has it
     // open, the replacement waits for the moment between two reads).
-    void WriteOriginal(int probeInterval = -1) {
+    void WriteOriginal(int probeInterval = -1, const std::string& version = "1") {
         const std::string text = "[OriginalSetup]\r\nProbeSecondsInterval=" + std::to_string(probeInterval) +
-                                 "\r\nVersionOriginal=1\r\n" +
+                                 "\r\nVersionOriginal=" + version + "\r\n" +
                                  "Stamp=1\r\nProgramName=Acme Writer\r\n[Directories]\r\nTargetDir=" + folder_ +
                                  "\r\n[AutoUpdate]\r\ns11=" + kS11 + "\r\ns12=Download and install it now?\r\n" +
                                  "s13=" + kS13 + "\r\ns14=" + kS14 + "\r\ns15=" + kS15 + "\r\ns16=" + kS16 +
@@ -264,6 +268,13 @@ protected:
     bool WaitForShotEnd(const RunningAgent& agent) const {
         return WaitForAfter(agent, Mark(agent, 13), std::to_string(agent.Pid()) + " AutoUpdateTimerCount=",
                             kCycleMs);
+    }
+
+    // The agent's downloads of the update setup. (The server's count of
+    // requests says less: the decision after the probe asks the server
+    // for the setup's size.)
+    size_t UpdateDownloads(const RunningAgent& agent) const {
+        return CountOf(TraceOf(agent.Pid()), " DownloadFileAU: " + UpdateUrl() + "\\" + kUpdateName + "\n");
     }
 
     std::string Mark(const RunningAgent& agent, int n) const {
