@@ -52,6 +52,10 @@ std::string MissingFileText(const std::string& source);
 // The words for a copy that could not be written into the agent folder.
 std::string CopyFailedText(const std::string& local);
 
+// The error of an information file whose signature does not hold (or
+// that came without one) when the agent's package carries an update key.
+std::string BadInfoSignatureText(const std::string& source);
+
 // The downloader's words for a transfer that ended before the announced
 // length with no error of its own.
 std::string IncompleteDownloadText(const std::string& source);

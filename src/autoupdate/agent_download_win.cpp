@@ -1,5 +1,6 @@
 // The agent's downloads: the information file at every probe, the update
-// setup and the inform file, from a folder, the test folder or a server.
+// setup and the inform file, from a folder, the test folder or a server,
+// each with its signature when the package carries an update key.
 #include "autoupdate/agent_download.h"
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "inet/prog_bar.h"
 #include "package/packx.h"
 #include "package/run_package.h"
+#include "package/signed_file.h"
 #include "package/stubglob.h"
 #include "util/files.h"
 #include "util/kdebug.h"
@@ -30,6 +32,10 @@ namespace kv {
 namespace {
 
 constexpr const char* kBadTokenText = "Bad Secret Token!";
+constexpr const char* kBadSignatureText = "Bad Signature!";
+// Bytes read of a signature in a folder: one more than a signature has,
+// so that a longer file stays too long to pass.
+constexpr int64_t kSignatureReadBytes = 65;
 // The short progress run after a copy from a folder: ten steps.
 constexpr int32_t kCopyRunSteps = 10;
 constexpr int64_t kCopyRunStepMs = 300;
@@ -45,7 +51,7 @@ public:
           base_(testMode_ ? TestModeFolder() : base), source_(FolderSource(base_, ExtractFileName(fileName))),
           // No base names no folder (the root of the current drive is not
           // one), and a name that is no plain file name is not fetched.
-          fetchable_(!base_.empty() && !name_.empty()) {}
+          fetchable_(!base_.empty() && !name_.empty()), key_(RunPackage().UpdateKey()) {}
 
     bool Run(std::string& error) {
         TraceLine(Pid() + " DownloadFileAU: " + source_);
@@ -58,6 +64,7 @@ public:
                       int(MsgBoxFontSize()));
 
         if (fetchable_) Fetch(windowShown);
+        if (!key_.empty() && Fetched()) FetchSignature();
 
         if (windowShown) HideMainWindow();
         LogLine("Download END:   " + source_);
@@ -68,10 +75,15 @@ public:
 
 private:
     std::string StoredPath() const { return RunPackageFolder() + name_; }
+    std::string StoredSignature() const { return SignaturePathFor(StoredPath()); }
+
+    // Something came that a signature could be over.
+    bool Fetched() const { return error_.empty() && (kind_ == AgentFile::Info ? !content_.empty() : !local_.empty()); }
 
     void Fetch(bool windowShown) {
         if (FileExists(source_)) {
             content_ = ReadFilePart(source_, 0, 0);
+            fromServer_ = false;
             if (kind_ != AgentFile::Info && !content_.empty()) {
                 local_ = StoredPath();
                 // Taken from the agent folder itself: it is in place. A copy
@@ -94,6 +106,7 @@ private:
 
         WaitMs(0, kTransferPauseMs);
         source_ = ServerSource(base_, name_);
+        fromServer_ = true;
         ClearDownloadAbortFlag();
         if (kind_ != AgentFile::Info) local_ = StoredPath();
         TProgBar& bar = SharedProgBar(MainProgress);
@@ -109,6 +122,43 @@ private:
         WaitMs(0, kTransferPauseMs);
     }
 
+    // The file's ".sig" from where the file came, stored beside it. An
+    // older signature in the agent folder never stands in for a missing
+    // one; a failed fetch leaves none, and the check then fails.
+    void FetchSignature() {
+        const std::string sigSource = SignaturePathFor(source_);
+        const std::string sigLocal = StoredSignature();
+        // Taken from the agent folder itself: it is in place.
+        if (SameText(sigSource, sigLocal)) return;
+        DeleteFileA(sigLocal.c_str());
+        if (!fromServer_) {
+            const std::string signature =
+                FileExists(sigSource) ? ReadFilePart(sigSource, kSignatureReadBytes, 0) : std::string();
+            if (!signature.empty() && !WriteFileText(sigLocal, signature, 0, false))
+                TraceLine(Pid() + " DownloadFileAU: " + CopyFailedText(sigLocal));
+            return;
+        }
+        ClearDownloadAbortFlag();
+        TProgBar& bar = SharedProgBar(MainProgress);
+        const HWND window = AgentTestCycleState() == TestCycleServing ? MainWindowHandle() : nullptr;
+        std::string data, sigError;
+        // Only a complete file replaces the target, which was deleted above.
+        HTTP_DownloadFile_Incremental(window, sigSource, sigLocal, data, &bar, sigError);
+        if (!sigError.empty()) TraceLine(Pid() + " DownloadFileAU: " + sigError);
+    }
+
+    // Whether the stored file's signature holds over its stored bytes.
+    bool SignatureHolds() const {
+        const bool holds = VerifyFileSignature(StoredPath(), StoredSignature(), key_);
+        TraceLine(Pid() + " DownloadFileAU: signature " + (holds ? "good: " : "BAD: ") + StoredPath());
+        return holds;
+    }
+
+    void DropStored() const {
+        DeleteFileA(StoredPath().c_str());
+        DeleteFileA(StoredSignature().c_str());
+    }
+
     // What a download shows on the main progress bar, for a copy.
     static void ShortProgressRun() {
         MainProgress(0, 0, kCopyRunSteps, 0, 1, std::string());
@@ -120,26 +170,36 @@ private:
     }
 
     // The information file is stored whatever came, even nothing; an HTML
-    // error page is not one.
+    // error page is not one. With a key, only a file whose signature holds
+    // stays: what the agent reads from it later was signed.
     bool StoreInfoFile() {
         if (error_.empty() && !content_.empty())
             error_ = NotFoundPageText(std::string(), content_, source_, std::string(), false);
-        const bool result = InfoFileFetched(error_, content_);
-        if (!name_.empty()) WriteFileText(StoredPath(), content_, 0, false);
+        bool result = InfoFileFetched(error_, content_);
+        if (!name_.empty()) {
+            WriteFileText(StoredPath(), content_, 0, false);
+            if (!key_.empty()) {
+                if (result && !SignatureHolds()) {
+                    result = false;
+                    error_ = BadInfoSignatureText(source_);
+                    LogLine("ERROR: " + error_);
+                }
+                if (!result) DropStored();
+            }
+        }
         error_ = InfoFileErrorAfterStore(error_);
         return result;
     }
 
     // An update setup or inform file must carry the product's token; the
     // user hears of a failed fetch when the download was to be confirmed.
+    // With a key, its signature must hold first: nothing unsigned is
+    // parsed for a token.
     bool CheckFetchedFile() {
         if (error_.empty()) {
+            if (!key_.empty() && !local_.empty() && !SignatureHolds()) return Refuse(kBadSignatureText);
             if (RunPackage().CheckToken(local_, int(kind_))) return true;
-            const std::string message = NotFoundPageText(local_, std::string(), source_, kBadTokenText, false);
-            if (!local_.empty()) DeleteFileA(local_.c_str());
-            LogLine("ERROR: " + message);
-            ShowError(kBoxWithHeading, message, MsgBoxError(), int(MsgBoxCharSet()), MsgBoxBtnText());
-            return false;
+            return Refuse(kBadTokenText);
         }
         if (source_.size() > 2 && RequestConfirmationBeforeDownload()) {
             const std::string notice = DownloadFailureNotice(source_, DownloadAbortFlag(), AutoUpdateMessage(3),
@@ -150,12 +210,27 @@ private:
         return false;
     }
 
+    // The stored file goes (with its signature) and the user is told.
+    bool Refuse(const char* why) const {
+        const std::string message = NotFoundPageText(local_, std::string(), source_, why, false);
+        if (!local_.empty()) {
+            DeleteFileA(local_.c_str());
+            if (!key_.empty()) DeleteFileA(StoredSignature().c_str());
+        }
+        LogLine("ERROR: " + message);
+        ShowError(kBoxWithHeading, message, MsgBoxError(), int(MsgBoxCharSet()), MsgBoxBtnText());
+        return false;
+    }
+
     const AgentFile kind_;
     const std::string name_;
     const bool testMode_;
     const std::string base_;
     std::string source_;
     const bool fetchable_;
+    // The running package's update key; empty: no signatures.
+    const std::string key_;
+    bool fromServer_ = false;
     std::string content_;
     std::string local_;
     std::string error_;
@@ -165,6 +240,11 @@ private:
 
 bool DownloadFileAU(const std::string& base, const std::string& fileName, AgentFile kind, std::string& error) {
     return AgentDownload(base, fileName, kind).Run(error);
+}
+
+void DeleteAgentDownload(const std::string& storedPath) {
+    DeleteFileA(storedPath.c_str());
+    if (!RunPackage().UpdateKey().empty()) DeleteFileA(SignaturePathFor(storedPath).c_str());
 }
 
 }  // namespace kv

@@ -111,7 +111,7 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     PostNotify(42, 2);
 
     if (result) WriteVersionOriginal(VersionNew());
-    DeleteFileA(setupFile.c_str());
+    DeleteAgentDownload(setupFile);
 
     bool restartAnswer = true;
     switch (FinishPromptFor(result, InformFinish(), requested, restart)) {
@@ -155,7 +155,7 @@ bool RunCycle() {
     if (!PutQuestion(PromptFor(RequestConfirmationBeforeInstall(), installForced, requested),
                      InstallQuestionText(texts, installForced, programName), kAfterInstallQuestionMs)) {
         // Declined: nothing of the update stays behind in the agent folder.
-        DeleteFileA(UpdateSetupFile().c_str());
+        DeleteAgentDownload(UpdateSetupFile());
         return false;
     }
     return InstallUpdate(texts, requested);

@@ -67,4 +67,7 @@ std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {
     return std::make_unique<PosixFileSource>(std::move(fd), uint64_t(st.st_size));
 }
 
+// Files here have no share modes to hold them with.
+std::unique_ptr<ByteSource> OpenHeldFileSource(const std::string& path) { return OpenFileSource(path); }
+
 }  // namespace kv

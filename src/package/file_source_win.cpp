@@ -32,15 +32,25 @@ private:
     uint64_t size_;
 };
 
-}  // namespace
-
-std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {
-    FileHandle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+std::unique_ptr<ByteSource> OpenWithSharing(const std::string& path, DWORD share) {
+    FileHandle h(
+        ::CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return nullptr;
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(h.get(), &size)) return nullptr;
     return std::make_unique<WinFileSource>(std::move(h), uint64_t(size.QuadPart));
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {
+    return OpenWithSharing(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+}
+
+std::unique_ptr<ByteSource> OpenHeldFileSource(const std::string& path) {
+    // Readers only: the other openers of a package (its reader, the
+    // unpacker, the checksum) ask for nothing more.
+    return OpenWithSharing(path, FILE_SHARE_READ);
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "package/signed_file.h"
 
+#include <utility>
 #include <vector>
 
 #include "package/file_source.h"
@@ -31,14 +32,36 @@ bool VerifySourceSignature(const ByteSource& src, const std::string& signature, 
     return DigestOf(src, digest) && VerifyDigestSignature(digest, signature, xy);
 }
 
+namespace {
+
+// The 64 bytes of a signature file; empty for any other size.
+std::string ReadSignatureFile(const std::string& signaturePath) {
+    const std::unique_ptr<ByteSource> sigFile = OpenFileSource(signaturePath);
+    if (!sigFile || sigFile->Size() != kSignatureBytes) return std::string();
+    std::string signature(kSignatureBytes, '\0');
+    if (sigFile->ReadAt(0, &signature[0], kSignatureBytes) != kSignatureBytes) return std::string();
+    return signature;
+}
+
+}  // namespace
+
 bool VerifyFileSignature(const std::string& path, const std::string& signaturePath,
                          const std::string& publicKeyText) {
-    const std::unique_ptr<ByteSource> sigFile = OpenFileSource(signaturePath);
-    if (!sigFile || sigFile->Size() != kSignatureBytes) return false;
-    std::string signature(kSignatureBytes, '\0');
-    if (sigFile->ReadAt(0, &signature[0], kSignatureBytes) != kSignatureBytes) return false;
+    const std::string signature = ReadSignatureFile(signaturePath);
+    if (signature.empty()) return false;
     const std::unique_ptr<ByteSource> file = OpenFileSource(path);
     return file && VerifySourceSignature(*file, signature, publicKeyText);
+}
+
+bool VerifyHeldFileSignature(const std::string& path, const std::string& signaturePath,
+                             const std::string& publicKeyText, std::unique_ptr<ByteSource>& held) {
+    held.reset();
+    const std::string signature = ReadSignatureFile(signaturePath);
+    if (signature.empty()) return false;
+    std::unique_ptr<ByteSource> file = OpenHeldFileSource(path);
+    if (!file || !VerifySourceSignature(*file, signature, publicKeyText)) return false;
+    held = std::move(file);
+    return true;
 }
 
 }  // namespace kv

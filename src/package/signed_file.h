@@ -1,6 +1,7 @@
 #pragma once
 // Files signed by the publisher: the SHA-256 digest of a file's bytes and
 // the check of its detached signature (a ".sig" file, see util/signature.h).
+#include <memory>
 #include <string>
 
 #include "package/byte_source.h"
@@ -26,5 +27,11 @@ bool VerifySourceSignature(const ByteSource& src, const std::string& signature, 
 // other size, or the key text is empty or malformed.
 bool VerifyFileSignature(const std::string& path, const std::string& signaturePath,
                          const std::string& publicKeyText);
+
+// As VerifyFileSignature, with the file opened held (OpenHeldFileSource):
+// when the signature holds, `held` keeps it open so that nobody changes the
+// file between the check and its use; otherwise `held` is empty.
+bool VerifyHeldFileSignature(const std::string& path, const std::string& signaturePath,
+                             const std::string& publicKeyText, std::unique_ptr<ByteSource>& held);
 
 }  // namespace kv

@@ -2,8 +2,8 @@
 // The Internet branch of the setup flow: a setup whose package lies on a
 // server. It writes the agent program from the stub's own file when the
 // setup installs the agent, takes the package from beside the stub or
-// downloads it, checks its download token, runs it and removes the
-// download.
+// downloads it, checks its signature when the setup carries a download
+// key and its download token, runs it and removes the download.
 #include <string>
 
 namespace kv {
@@ -15,6 +15,9 @@ constexpr const char* kDownloadQuestionText =
     "your Internet connection is properly set.<p><p>Continue with Setup?<p><P>Size: <SIZE> MB<P>";
 constexpr const char* kNoConnectionText = "No valid Internet Connection.<p>Can not Download File!";
 constexpr const char* kBadTokenText = "Bad Secret Token!";
+// The error of a package whose signature does not hold (or that came
+// without one) when the setup carries a download key.
+constexpr const char* kBadSignatureText = "Bad Signature!";
 // The error of a transfer that ended early or had no length, with the
 // address after it.
 constexpr const char* kIncompleteDownloadText = "<B>Incomplete download</B><P><P>URL:  ";
@@ -26,7 +29,9 @@ constexpr const char* kBadFileNameText = "<B>Bad download file name</B><P><P>";
 // installs the agent, else empty). Ends with the engine's exit code when
 // an engine ran, 1603 when the setup could not run (no connection, a
 // failed, incomplete or aborted transfer, a package of another setup or
-// an error page, an engine that could not start), 0 when the user said No
+// an error page, a package whose signature does not hold when the setup
+// carries a download key, an engine that could not start), 0 when the
+// user said No
 // to the download question. Shows the error box for every failure but the
 // user's No, also with /hide.
 void RunInternetSetup(const std::string& agentName);

@@ -1,18 +1,22 @@
 // The Internet branch of the setup flow: the agent program, the package
-// from beside the stub or from the server, the token check and the run.
+// from beside the stub or from the server, the signature and token checks
+// and the run.
 #include "setup/internet_setup.h"
 
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 
 #include "dialogs/msgbox_win.h"
 #include "inet/html_error_page.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download_win.h"
 #include "inet/prog_bar.h"
+#include "package/byte_source.h"
 #include "package/packx.h"
 #include "package/run_package.h"
+#include "package/signed_file.h"
 #include "package/unpack_core.h"
 #include "setup/exit_codes.h"
 #include "setup/stub_setup.h"
@@ -60,7 +64,8 @@ public:
     DownloadRun(const TGFileInfo& running, const std::string& tempFolder, const std::string& source,
                 const std::string& fileName)
         : running_(running), tempFolder_(tempFolder), source_(source), fileName_(fileName),
-          address_(PackageAddress(source, fileName)), hidden_(HasSwitch("/hide") || running.IsHidden()) {}
+          address_(PackageAddress(source, fileName)), hidden_(HasSwitch("/hide") || running.IsHidden()),
+          key_(running.DownloadKey()) {}
 
     void Run() {
         const std::string local = LocalPackagePath(source_, fileName_);
@@ -70,9 +75,15 @@ public:
         } else {
             Fetch();
         }
+        // Held from the signature check to the end of the run: no other
+        // process changes the package in between.
+        std::unique_ptr<ByteSource> held;
+        if (error_.empty() && !key_.empty()) CheckSignature(held);
         if (error_.empty()) CheckToken();
         if (error_.empty()) ExtractAndRunEngine(tempFolder_, package_, std::string(), !hidden_, ArgumentText());
+        held.reset();
         if (downloaded_) DeleteFileA(package_.c_str());
+        if (downloaded_ && !key_.empty()) DeleteFileA(SignaturePathFor(package_).c_str());
         Report();
     }
 
@@ -113,6 +124,24 @@ private:
         WaitMs(0, 700);
     }
 
+    // The package's ".sig" from where the package came: beside a package
+    // found beside the stub, else from the server into the temporary
+    // folder beside the download. Only a complete file replaces an older
+    // one there, so that one is deleted first.
+    void CheckSignature(std::unique_ptr<ByteSource>& held) {
+        const std::string signature = SignaturePathFor(package_);
+        if (downloaded_) {
+            DeleteFileA(signature.c_str());
+            std::string data, sigError;
+            HTTP_DownloadFile_Incremental(hidden_ ? nullptr : MainWindowHandle(), SignaturePathFor(address_),
+                                          signature, data, &SharedProgBar(MainProgress), sigError);
+            if (!sigError.empty()) TraceLine(Pid() + " Internet setup: " + sigError);
+        }
+        if (VerifyHeldFileSignature(package_, signature, key_, held)) return;
+        TraceLine(Pid() + " Internet setup: signature BAD: " + package_);
+        error_ = NotFoundPageText(package_, std::string(), address_, kBadSignatureText, false);
+    }
+
     // The package must carry this setup's download token; an
     // error page saved under its name is worded as such.
     void CheckToken() {
@@ -136,6 +165,8 @@ private:
     const std::string fileName_;
     const std::string address_;
     const bool hidden_;
+    // The download key; empty: no signature.
+    const std::string key_;
     std::string package_;
     std::string error_;
     bool downloaded_ = false;

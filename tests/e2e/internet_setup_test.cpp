@@ -3,8 +3,9 @@
 // against the setup's download token, run and removed; a package beside
 // the stub; the question before the download; every failure worded in a
 // box and ended with 1603; the user's abort; /hide; the agent program
-// written from the stub's own file; and WinINet taken from the system
-// folder even when a planted copy lies beside the setup.
+// written from the stub's own file; WinINet taken from the system folder
+// even when a planted copy lies beside the setup; and with a download
+// key, only a package whose signature holds is run.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include "package/packx.h"
 #include "setup/setup_space.h"
 #include "setup_e2e.h"
+#include "signing_e2e.h"
 #include "sysprobe_util.h"
 
 namespace kv::test::setup {
@@ -330,6 +332,91 @@ TEST_F(InternetSetup, WrongTokenBesideTheStubIsRefusedAndTheFileStays) {
     EXPECT_EQ(stub.ExitCode(), kFailed);
     EXPECT_TRUE(FileExists(beside));
     EXPECT_TRUE(Runs().empty());
+}
+
+// With a download key the package, downloaded or beside the stub, runs
+// only when its ".sig" from the same place holds over it; the token is
+// right in every case, so the signature alone decides.
+TEST_F(InternetSetup, WithADownloadKeyOnlyASignedPackageRuns) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const PublisherKey key(netDir_, "publisher.key");
+    const PublisherKey otherKey(netDir_, "other.key");
+    BuildProduct(kToken);
+    const std::string package = ProductBytes();
+    const std::string signature = key.Sign(product_.spec.outputPath);
+    const std::string scratch = netDir_.File("scratch.bin");
+    const std::string beside = netDir_.File(kFile);
+
+    struct Case {
+        const char* name;
+        std::string package;
+        bool withSignature;
+        std::string signature;
+        bool besideTheStub;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"signed, downloaded", package, true, signature, false, true},
+        {"signed, beside the stub", package, true, signature, true, true},
+        {"no signature", package, false, "", false, false},
+        {"package changed after signing", FlipBit(package, package.size() / 2), true, signature, false, false},
+        {"signature changed", package, true, FlipBit(signature, 40), false, false},
+        {"signature over another file", package, true, key.SignBytes(package + "x", scratch), false, false},
+        {"signature by another key", package, true, otherKey.Sign(product_.spec.outputPath), false, false},
+        {"package beside the stub changed after signing", FlipBit(package, 600), true, signature, true, false},
+    };
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveDownloads();
+        DeleteFileA(beside.c_str());
+        DeleteFileA((beside + ".sig").c_str());
+        // Each case its own address: what an earlier one served is not there.
+        const std::string path = "files" + std::to_string(++folder) + "/" + kFile;
+        if (c.besideTheStub) {
+            ASSERT_TRUE(WriteWholeFile(beside, c.package));
+            if (c.withSignature) {
+                ASSERT_TRUE(WriteWholeFile(beside + ".sig", c.signature));
+            }
+        } else {
+            ASSERT_TRUE(server.AddFile(path, c.package));
+            if (c.withSignature) {
+                ASSERT_TRUE(server.AddFile(path + ".sig", c.signature));
+            }
+        }
+        pack::PackageSpec spec = NetSpec(server.BaseUrl() + "files" + std::to_string(folder));
+        spec.downloadKey = key.Text();
+        Build(spec);
+        const size_t runsBefore = Runs().size();
+
+        StubRun stub;
+        ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+        if (c.runs) {
+            EXPECT_EQ(stub.ExitCode(), 7u);
+            EXPECT_EQ(Runs().size(), runsBefore + 1);
+            EXPECT_TRUE(TopLevelWindows(kBoxClass, stub.Pid()).empty());
+        } else {
+            const std::string text = ErrorBoxText(stub);
+            EXPECT_TRUE(Contains(text, "Bad Signature!")) << text;
+            EXPECT_EQ(stub.ExitCode(), kFailed);
+            EXPECT_EQ(Runs().size(), runsBefore);
+        }
+        if (c.besideTheStub) {
+            // Never downloaded, and left where it was.
+            EXPECT_EQ(server.Count("/" + path), 0);
+            EXPECT_EQ(ReadWholeFile(beside), c.package);
+        } else {
+            // The package and its signature were both asked for; neither
+            // stays in the temporary folder.
+            EXPECT_GE(server.Count("/" + path, "GET"), 1);
+            EXPECT_GE(server.Count("/" + path + ".sig", "GET"), 1);
+            EXPECT_FALSE(FileExists(DownloadPath()));
+            EXPECT_FALSE(FileExists(DownloadPath() + ".sig"));
+        }
+    }
+    DeleteFileA(beside.c_str());
+    DeleteFileA((beside + ".sig").c_str());
 }
 
 TEST_F(InternetSetup, NoServerIsWordedAndEndsWith1603EvenHidden) {

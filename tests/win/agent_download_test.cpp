@@ -15,9 +15,12 @@
 #include "autoupdate/test_mode.h"
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
+#include "kvpack/sign_command.h"
+#include "kvpack/signing.h"
 #include "kvpack/token_text.h"
 #include "package/run_package.h"
 #include "util/kdebug.h"
+#include "util/signature.h"
 #include "util/sysinfo.h"
 #include "util/win_handle.h"
 #include "window/agent_state.h"
@@ -195,6 +198,7 @@ protected:
             spec.update.url = server_.Url("acme");
             spec.update.infoFile = "acme.info";
             spec.update.agentExeName = "Agent.exe";
+            spec.updateKey = updateKey_;
         }
         std::string error;
         const bool built = kv::pack::BuildPackage(spec, error);
@@ -227,8 +231,18 @@ protected:
 
     std::string Status() const { return ControlText(kv::StatusLineHandle()); }
 
+    // The run's package carries this key from then on: the agent package
+    // is built again with it and opened as the run's package.
+    void UseUpdateKey(const std::string& key) {
+        updateKey_ = key;
+        kv::FreeRunPackage();
+        ASSERT_TRUE(Build(agentFolder_ + "\\Agent.exe", kToken, true));
+        kv::OpenRunPackage(agentFolder_ + "\\Agent.exe");
+    }
+
     TempDir dir_;
     HttpServer server_;
+    std::string updateKey_;
     std::string agentFolder_, source_;
     HWND window_ = nullptr;
     std::string error_ = "not run";
@@ -324,6 +338,63 @@ TEST_F(AgentDownload, TestModeTakesTheTestFolderAndNeverTheNetwork) {
         ASSERT_EQ(user.Seen().size(), 1u);
         EXPECT_NE(user.Seen()[0].text.find(kBadTokenText), std::string::npos);
     }
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
+// ---- Signatures ------------------------------------------------------------------
+
+// With an update key, a file from a folder or the test folder comes with
+// its ".sig" from there too; an older ".sig" in the agent folder never
+// stands in for a missing one.
+TEST_F(AgentDownload, WithAnUpdateKeyAFolderAndTheTestFolderServeTheSignatureBesideTheFile) {
+    const std::string keyFile = dir_.File("publisher.key");
+    std::string error, xy;
+    ASSERT_TRUE(kv::pack::GenerateKeyFiles(keyFile, keyFile + ".pub", error)) << error;
+    ASSERT_TRUE(kv::pack::ReadPublicKeyFile(keyFile + ".pub", xy, error)) << error;
+    UseUpdateKey(kv::PublicKeyText(xy));
+    auto sign = [&](const std::string& path) {
+        std::string signature;
+        EXPECT_TRUE(kv::pack::SignFile(path, keyFile, signature, error)) << error;
+        return signature;
+    };
+
+    // A signed setup in a folder: copied with its signature, accepted.
+    const std::string setup = source_ + "\\setup.exe";
+    ASSERT_TRUE(Build(setup, kToken, false));
+    const std::string signature = sign(setup);
+    ASSERT_TRUE(WriteWholeFile(setup + ".sig", signature));
+    EXPECT_TRUE(Fetch(source_, "setup.exe", AgentFile::Setup));
+    EXPECT_TRUE(ReadWholeFile(Stored("setup.exe")) == ReadWholeFile(setup));
+    EXPECT_TRUE(ReadWholeFile(Stored("setup.exe.sig")) == signature);
+
+    // The folder's signature gone: the one from before does not count.
+    ASSERT_TRUE(DeleteFileA((setup + ".sig").c_str()));
+    {
+        BoxReader user;
+        EXPECT_FALSE(Fetch(source_, "setup.exe", AgentFile::Setup));
+        ASSERT_EQ(user.Seen().size(), 1u);
+        EXPECT_NE(user.Seen()[0].text.find("Bad Signature!"), std::string::npos) << user.Seen()[0].text;
+    }
+    EXPECT_FALSE(FileExists(Stored("setup.exe")));
+    EXPECT_FALSE(FileExists(Stored("setup.exe.sig")));
+
+    // The information file from the test folder, signed and then changed.
+    const std::string test = dir_.File("test folder");
+    ASSERT_TRUE(CreateDirectoryA(test.c_str(), nullptr));
+    const TestModeOn mode(test);
+    ASSERT_TRUE(mode.On());
+    const std::string info = "[NewSetup]\r\nVersionNew=9\r\n";
+    ASSERT_TRUE(WriteWholeFile(test + "\\acme.info", info));
+    ASSERT_TRUE(WriteWholeFile(test + "\\acme.info.sig", sign(test + "\\acme.info")));
+    EXPECT_TRUE(Fetch(server_.Url("acme"), "acme.info", AgentFile::Info));
+    EXPECT_EQ(ReadWholeFile(Stored("acme.info")), info);
+    EXPECT_TRUE(FileExists(Stored("acme.info.sig")));
+
+    ASSERT_TRUE(WriteWholeFile(test + "\\acme.info", "[NewSetup]\r\nVersionNew=99\r\n"));
+    EXPECT_FALSE(Fetch(server_.Url("acme"), "acme.info", AgentFile::Info));
+    EXPECT_NE(error_.find("acme.info --- Bad Signature!"), std::string::npos) << error_;
+    EXPECT_FALSE(FileExists(Stored("acme.info")));
+    EXPECT_FALSE(FileExists(Stored("acme.info.sig")));
     EXPECT_TRUE(server_.Requests().empty());
 }
 

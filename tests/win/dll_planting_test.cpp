@@ -49,10 +49,16 @@ std::string Join(const std::vector<std::string>& names) {
 // returned owner.
 std::unique_ptr<WineAppDefaults> NativeFirst(const std::string& program, const std::string& folderExe,
                                              const std::vector<std::string>& names) {
-    if (program != folderExe && !CopyFileTo(program, folderExe)) return nullptr;
+    if (program != folderExe && !CopyFileTo(program, folderExe)) {
+        ADD_FAILURE() << "copy " << program << " to " << folderExe << ": error " << GetLastError();
+        return nullptr;
+    }
     auto settings = std::make_unique<WineAppDefaults>(folderExe.substr(folderExe.rfind('\\') + 1));
     for (const std::string& n : names)
-        if (!settings->SetDllOverride(n.substr(0, n.size() - 4), "native,builtin")) return nullptr;
+        if (!settings->SetDllOverride(n.substr(0, n.size() - 4), "native,builtin")) {
+            ADD_FAILURE() << "load order of " << n << ": error " << GetLastError();
+            return nullptr;
+        }
     return settings;
 }
 

@@ -32,11 +32,6 @@ kv::FileHandle OpenRead(const std::string& path) {
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-bool FolderExists(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // The file holds exactly `data`; read in pieces, so that a large file
 // needs no second copy of its size in memory.
 bool SameContent(const std::string& path, const std::string& data) {

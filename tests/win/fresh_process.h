@@ -42,7 +42,21 @@ struct FreshRun {
     bool ended = false;  // by the deadline
     uint32_t exitCode = 1;
     std::string report;  // GoogleTest's XML report; empty when none was written
+    std::string output;  // what it printed
 };
+
+// The child's output for a reader of ours, with its summary markers
+// defused so that no runner takes them for this program's result.
+inline std::string QuotedChildOutput(std::string text) {
+    for (const char* marker : {"[  FAILED  ]", "[  PASSED  ]"}) {
+        const std::string m = marker;
+        std::string quoted = m;
+        quoted[1] = '(';
+        quoted[quoted.size() - 2] = ')';
+        for (size_t at = text.find(m); at != std::string::npos; at = text.find(m, at + m.size())) text.replace(at, m.size(), quoted);
+    }
+    return text;
+}
 
 // Runs the tests of `suite` in a new process of `program` (this program
 // when empty) in `currentDir` (ours when empty). For a suite that ends its
@@ -59,12 +73,21 @@ inline FreshRun RunFresh(const char* suite, unsigned deadline_ms, std::string pr
     TempDir reportDir;
     if (!reportDir.Valid()) return run;
     const std::string report = reportDir.File("report.xml");
+    // The child's output is kept apart: its summary lines must not be read
+    // as this program's own (a suite that fails on purpose prints FAILED).
+    const std::string output = reportDir.File("output.txt");
     SetEnvironmentVariableA(FreshRunVariable, suite);
-    run.ended = RunProcess(QuoteArg(program) + " --gtest_filter=" + suite + ".* " +
-                               QuoteArg("--gtest_output=xml:" + report),
-                           currentDir, deadline_ms, run.exitCode);
-    SetEnvironmentVariableA(FreshRunVariable, nullptr);
+    {
+        ChildProcess child;
+        const bool started = child.StartWithOutput(QuoteArg(program) + " --gtest_filter=" + suite + ".* " +
+                                                       QuoteArg("--gtest_output=xml:" + report),
+                                                   currentDir, output, output + ".err");
+        SetEnvironmentVariableA(FreshRunVariable, nullptr);
+        if (!started) return run;
+        run.ended = child.Wait(deadline_ms) && child.ExitCode(run.exitCode);
+    }  // a child still running now is ended
     run.report = ReadWholeFile(report);
+    run.output = ReadWholeFile(output) + ReadWholeFile(output + ".err");
     return run;
 }
 
@@ -76,6 +99,7 @@ inline bool RunSuiteInFreshProcess(const char* suite, unsigned deadline_ms, cons
     const bool passed = run.ended && run.exitCode == 0 && ReportShowsAllPassed(run.report);
     if (run.ended && run.exitCode == 0 && !passed)
         std::printf("%s: no test ran, or not to its end:\n%s\n", suite, run.report.c_str());
+    if (!passed) std::printf("%s in a fresh process:\n%s\n", suite, QuotedChildOutput(run.output).c_str());
     return passed;
 }
 

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "autoupdate/product_control_win.h"
+#include "fresh_process.h"
 #include "harness/harness.h"
 #include "harness/product_record.h"
 #include "util/process.h"
+#include "window/main_window.h"
 
 namespace {
 
@@ -110,7 +112,23 @@ TEST_F(ProductControl, EachMethodEndsTheProductOrIsResisted) {
     }
 }
 
-TEST_F(ProductControl, MessageBoxMethodAsksAgainUntilTheProductHasGone) {
+// The message-box method asks only while the agent's window lives; a
+// window that an earlier test ran in this process has ended, so these run
+// in a process of their own.
+class ProductControlBoxes : public ProductControl {
+protected:
+    void SetUp() override {
+        if (!InFreshRun("ProductControlBoxes")) GTEST_SKIP() << "runs in a fresh process of ProductControl";
+        ASSERT_FALSE(kv::MainWindowEnded());
+        ProductControl::SetUp();
+    }
+};
+
+TEST_F(ProductControl, MessageBoxMethodInAFreshProcess) {
+    EXPECT_TRUE(RunSuiteInFreshProcess("ProductControlBoxes", 5 * kRunMs));
+}
+
+TEST_F(ProductControlBoxes, MessageBoxMethodAsksAgainUntilTheProductHasGone) {
     // The user keeps the product open at the first two boxes; it goes when
     // the third shows, and that box still waits for its answer.
     Start("/TP_BOXES=2");
@@ -140,7 +158,7 @@ TEST_F(ProductControl, MessageBoxMethodAsksAgainUntilTheProductHasGone) {
     EXPECT_TRUE(TopLevelWindows("KMsgBox", GetCurrentProcessId()).empty());
 }
 
-TEST_F(ProductControl, MessageBoxMethodAsksNothingWhenTheProductIsNotRunning) {
+TEST_F(ProductControlBoxes, MessageBoxMethodAsksNothingWhenTheProductIsNotRunning) {
     WorkerThread asking([this] { kv::AskProductClosed(product_, "Please close it."); });
     ASSERT_TRUE(asking.Started());
     // A box would hold the thread; none comes.

@@ -19,11 +19,6 @@ using namespace kv::test;
 constexpr unsigned kStartMs = 60000;   // a process start under emulation is slow
 constexpr unsigned kVanishMs = 60000;  // the batch runs in the emulated command interpreter
 
-bool FolderExists(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 std::string ShortPath(const std::string& path) {
     char buf[MAX_PATH + 1];
     const DWORD n = GetShortPathNameA(path.c_str(), buf, sizeof buf);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,37 @@ TEST_F(CngSignatureTest, AnotherKeysSignatureIsAnInvalidSignature) {
     EXPECT_EQ(kv::CngVerifyDigest(digest, theirs, other.xy), 0);
     EXPECT_EQ(kv::CngVerifyDigest(digest, theirs, mine.xy), kv::kStatusInvalidSignature);
     EXPECT_EQ(kv::CngVerifyDigest(digest, Sign(path, mine), other.xy), kv::kStatusInvalidSignature);
+}
+
+// A file whose signature held stays as it was checked while it is held:
+// others may read it, but not write, rename or delete it; a file that
+// failed is not held.
+TEST_F(CngSignatureTest, AHeldFileCannotBeChangedUntilItIsLetGo) {
+    const KeyPair key = NewKey("release.key");
+    const std::string path = File("setup.exe", std::string(5000, 's'));
+    const std::string sigPath = File("setup.exe.sig", Sign(path, key));
+    auto opens = [&](DWORD access) {
+        const HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(h);
+        return true;
+    };
+
+    std::unique_ptr<kv::ByteSource> held;
+    ASSERT_TRUE(kv::VerifyHeldFileSignature(path, sigPath, key.text, held));
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(opens(GENERIC_READ));
+    EXPECT_FALSE(opens(GENERIC_WRITE));
+    EXPECT_FALSE(MoveFileExA(path.c_str(), dir.File("moved.exe").c_str(), 0));
+    EXPECT_FALSE(DeleteFileA(path.c_str()));
+    held.reset();
+    EXPECT_TRUE(opens(GENERIC_WRITE));
+
+    const KeyPair other = NewKey("other.key");
+    EXPECT_FALSE(kv::VerifyHeldFileSignature(path, sigPath, other.text, held));
+    EXPECT_EQ(held, nullptr);
+    EXPECT_TRUE(opens(GENERIC_WRITE));
 }
 
 TEST_F(CngSignatureTest, KeyFilesOfTheWindowsBuilderAreTheUsualForms) {

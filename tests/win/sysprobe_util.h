@@ -60,15 +60,17 @@ public:
     }
 
 private:
+    // False with the registry's error as the last error.
     static bool Set(const std::string& key, const std::string& name, const std::string& value) {
         HKEY k = nullptr;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) !=
-            ERROR_SUCCESS)
-            return false;
-        const bool ok = RegSetValueExA(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                       DWORD(value.size() + 1)) == ERROR_SUCCESS;
-        RegCloseKey(k);
-        return ok;
+        LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr);
+        if (rc == ERROR_SUCCESS) {
+            rc = RegSetValueExA(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                DWORD(value.size() + 1));
+            RegCloseKey(k);
+        }
+        SetLastError(DWORD(rc));
+        return rc == ERROR_SUCCESS;
     }
 
     std::string key_;

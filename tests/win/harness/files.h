@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "util/files.h"
+
 namespace kv::test {
 
 // The whole file; false when it cannot be opened or read.
@@ -13,7 +15,8 @@ std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // Copies a file, replacing the target.
 bool CopyFileTo(const std::string& from, const std::string& to);
-bool FileExists(const std::string& path);
+using ::kv::FileExists;
+using ::kv::FolderExists;
 // The names in a folder ("." and ".." left out), sorted; empty when it
 // cannot be listed.
 std::vector<std::string> ListFolder(const std::string& folder);
