@@ -113,15 +113,26 @@ void EndBy(const char* reason) {
     TerminateProcess(GetCurrentProcess(), 0);
 }
 
-// A message box of another process that this product has not seen yet.
-// A box is new when its handle differs from the last one seen, so that a
-// box closed and the next opened between two looks still count as two.
+int ButtonsOf(HWND box) {
+    int n = 0;
+    for (HWND b = FindWindowExA(box, nullptr, "Button", nullptr); b != nullptr;
+         b = FindWindowExA(box, b, "Button", nullptr))
+        ++n;
+    return n;
+}
+
+// A message box of another process that this product has not seen yet:
+// a box with its one button (the request to close the product; the
+// update's questions before it have two, and a box still being built has
+// none yet). A box is new when its handle differs from the last one seen,
+// so that a box closed and the next opened between two looks still count
+// as two.
 void LookForBox() {
     HWND box = nullptr;
     while ((box = FindWindowExA(nullptr, box, kBoxClass, nullptr)) != nullptr) {
         DWORD pid = 0;
         GetWindowThreadProcessId(box, &pid);
-        if (pid != GetCurrentProcessId() && IsWindowVisible(box)) break;
+        if (pid != GetCurrentProcessId() && IsWindowVisible(box) && ButtonsOf(box) == 1) break;
     }
     if (box != nullptr && box != g_product.lastBox) {
         ++g_product.boxesSeen;
