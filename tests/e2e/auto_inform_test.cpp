@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/inform_layout.h"
 #include "update_e2e.h"
 
 namespace kv::test::update {
@@ -61,6 +62,12 @@ protected:
         ASSERT_TRUE(WritePrivateProfileStringA("AutoUpdate", "s35", "Get it", OriginalPath().c_str()));
     }
 
+    // The agent's downloads of the inform file (since the trace was last
+    // cleared), from the update address.
+    size_t InformDownloads(const RunningAgent& agent) const {
+        return CountOf(TraceOf(agent.Pid()), " DownloadFileAU: " + UpdateUrl() + "\\" + kInformName + "\n");
+    }
+
     std::string InformMark(const RunningAgent& agent, int n) const {
         return std::to_string(agent.Pid()) + " ==== PerformAutoInform-" + std::to_string(n) + " ====";
     }
@@ -95,6 +102,10 @@ TEST_F(InformTest, PageIsShownInTheDialogOnceAndTheVersionIsRaised) {
     const WindowFacts facts = ReadWindowFacts(dialog);
     EXPECT_EQ(Width(facts.window), 420);
     EXPECT_EQ(Height(facts.window), 380);
+    // The agent's own window keeps its layout when the user resizes it.
+    ExpectInformLayout(dialog, true);
+    EXPECT_TRUE(ResizeInformDialog(dialog, 601, 333, kBoxMs));
+    ExpectInformLayout(dialog, true);
     // Not raised while the page is up.
     EXPECT_EQ(VersionOriginal(), "1");
 
@@ -104,11 +115,14 @@ TEST_F(InformTest, PageIsShownInTheDialogOnceAndTheVersionIsRaised) {
     ASSERT_TRUE(WaitForInformEnd(agent));
     EXPECT_EQ(VersionOriginal(), "2");
     EXPECT_TRUE(Contains(XLog(), "PerformAutoInform() - END TRUE"));
-    EXPECT_EQ(server_.Count("/acme/" + std::string(kInformName), "GET"), 1);
+    EXPECT_EQ(InformDownloads(agent), 1u);
     // The file stays in the agent folder.
     EXPECT_EQ(ReadWholeFile(folder_ + "\\" + kInformName), ReadWholeFile(dir_.File(kInformName)));
 
     // The same announcement again: not higher than the installed version.
+    // The version alone keeps it from showing: the installed stamp and
+    // re-ask time go back to what they were before the shot.
+    WriteOriginal(-1, VersionOriginal());
     receiver_.Clear();
     RequestCheck(1);
     ASSERT_TRUE(WaitUntil(kCycleMs, [&] {
@@ -117,7 +131,7 @@ TEST_F(InformTest, PageIsShownInTheDialogOnceAndTheVersionIsRaised) {
     ASSERT_TRUE(WaitForAfter(agent, "GetOkToPerformAU=3", std::to_string(agent.Pid()) + " AutoUpdateTimerCount=",
                              kCycleMs));
     EXPECT_TRUE(TopLevelWindows(kDialogClass, agent.Pid()).empty());
-    EXPECT_EQ(server_.Count("/acme/" + std::string(kInformName), "GET"), 1);
+    EXPECT_EQ(InformDownloads(agent), 0u);
 }
 
 TEST_F(InformTest, EmptyPageOpensTheWebAddressAndRaisesTheVersion) {

@@ -61,22 +61,28 @@ TEST_P(ShutDownMethods, UpdateRunsFromTheCheckToTheRestartedProductAndAgent) {
     ServeUpdate(u, BuildUpdate(InstallSwitch()));
     const std::string agentBefore = ReadWholeFile(AgentPath());
     StartProduct();
-    fprintf(stderr, "DBG after start: [%s] args [%s] running %d\n", ReadWholeFile(ProductRecord()).c_str(), ReadWholeFile(folder_ + "\\testproduct.args").c_str(), product_.Running());
     RunningAgent agent;
     StartAgent(agent);
     const std::string tempFolder = setup::SetupFolderOf(XPath());
     ASSERT_TRUE(Watch());
 
-    RequestCheck(1);
+    // The listener is there: now a timed probe, once after the start.
+    WriteOriginal(0);
     AnswerBox(agent, kDownloadQuestion, "&Yes");
     AnswerBox(agent, kInstallQuestion, "&Yes");
     for (int n = 1; n <= c.closeBoxes; ++n) {
-        // The user answers once the product has seen the box.
-        ASSERT_TRUE(WaitUntil(kBoxMs, [&] { return ReadWholeFile(ProductRecord()).find("|seen=" + std::to_string(n)) != std::string::npos; }));
+        // The user answers once the product has seen the box; the last
+        // box once the product has gone, so that the agent's look after
+        // the answer finds it gone.
+        ASSERT_TRUE(WaitUntil(kBoxMs, [&] {
+            return ReadWholeFile(ProductRecord()).find("|seen=" + std::to_string(n) + "\r\n") != std::string::npos;
+        }));
+        if (n == c.closeBoxes) {
+            ASSERT_TRUE(product_.Wait(kRunMs));
+        }
         AnswerBox(agent, kCloseRequest, "&OK");
     }
     AnswerBox(agent, kFinishQuestion, "&Yes");
-    if (HasFailure()) fprintf(stderr, "DBG LOG\n%s\nDBG PRODUCT\n%s\n", ReadWholeFile(LogPath()).c_str(), ReadWholeFile(ProductRecord()).c_str());
 
     // The old copy ends; the plain agent, replaced by the update, makes a
     // new copy ten seconds later.
@@ -127,7 +133,9 @@ TEST_P(ShutDownMethods, UpdateRunsFromTheCheckToTheRestartedProductAndAgent) {
     const size_t copy =
         FindEntry(log, restart, "   ", "WinExec: \"" + XPath() + "\" /TRANSIENTx=" + kOverrideList);
     EXPECT_LT(copy, log.size());
-    EXPECT_LT(FindEntry(log, copy, " X ", "OverrideList=" + std::string(kOverrideList)), log.size());
+    EXPECT_LT(FindEntry(log, copy, " X ",
+                        std::string("TRANSIENTx=") + kOverrideList + " OverrideList=" + kOverrideList),
+              log.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +167,8 @@ TEST_F(UpdateTest, DontShutDownNeverRestartsTheProduct) {
     AnswerBox(agent, kFinishNotice, "&OK");
     ASSERT_TRUE(agent.WaitEnd(kCycleMs));
     EXPECT_EQ(VersionOriginal(), "2");
-    EXPECT_NE(TraceOf(agent.Pid()).find("FALSE TRUE >" + ProductPath() + "<"), std::string::npos);
+    EXPECT_TRUE(Contains(receiver_.Lines(), "FALSE TRUE >" + ProductPath() + "<")) << receiver_.Text();
+    EXPECT_EQ(LineStartingWith(XLog(), "Restart Process"), "");
     EXPECT_TRUE(product_.Running());
     EXPECT_EQ(ProductRuns(), (std::vector<std::string>{"1.0.0.0: Start"}));
 }
@@ -177,7 +186,8 @@ TEST_F(UpdateTest, ProductThatWasNotRunningIsNeverStarted) {
     ASSERT_TRUE(agent.WaitEnd(kCycleMs));
     EXPECT_EQ(VersionOriginal(), "2");
     EXPECT_EQ(OnlyEngineRun(EngineRecord()).Get("Atom"), "deleted");
-    EXPECT_NE(TraceOf(agent.Pid()).find("FALSE TRUE >" + ProductPath() + "<"), std::string::npos);
+    EXPECT_TRUE(Contains(receiver_.Lines(), "FALSE TRUE >" + ProductPath() + "<")) << receiver_.Text();
+    EXPECT_EQ(LineStartingWith(XLog(), "Restart Process"), "");
     EXPECT_TRUE(ProcessesNamed(kProductName).empty());
     EXPECT_TRUE(ProductRuns().empty());
 }
@@ -201,7 +211,7 @@ TEST_F(UpdateTest, FailedUpdateKeepsTheVersionRestartsTheProductAndNotTheAgent) 
     EXPECT_FALSE(FileExists(StoredSetup()));
     EXPECT_FALSE(kv::FolderExists(tempFolder)) << tempFolder;
     EXPECT_TRUE(TopLevelWindows(setup::kBoxClass, agent.Pid()).empty());
-    EXPECT_NE(TraceOf(agent.Pid()).find("TRUE TRUE >" + ProductPath() + "<"), std::string::npos);
+    EXPECT_TRUE(Contains(receiver_.Lines(), "TRUE TRUE >" + ProductPath() + "<")) << receiver_.Text();
     std::vector<std::string> runs;
     WaitUntil(kRunMs, [&] { return (runs = ProductRuns()).size() >= 2; });
     EXPECT_EQ(runs, (std::vector<std::string>{"1.0.0.0: Start Close:accepted End:close", "1.0.0.0: Start"}));
@@ -217,7 +227,7 @@ TEST_F(UpdateTest, NoBeforeTheDownloadOrTheInstallLeavesEverythingAsItWas) {
     const struct {
         const char* what;
         int yesAnswers;  // before the No
-        int downloads;
+        size_t downloads;
     } cases[] = {{"No before the download", 0, 0}, {"No before the install", 1, 1}};
     WriteOriginal();
     UpdateInfo u;
@@ -237,7 +247,7 @@ TEST_F(UpdateTest, NoBeforeTheDownloadOrTheInstallLeavesEverythingAsItWas) {
         ASSERT_TRUE(WaitForShotEnd(agent)) << TraceOf(agent.Pid());
         const std::string trace = TraceOf(agent.Pid());
         EXPECT_EQ(trace.find(Mark(agent, 7)), std::string::npos) << trace;
-        EXPECT_EQ(server_.Count("/acme/" + std::string(kUpdateName), "GET"), c.downloads);
+        EXPECT_EQ(UpdateDownloads(agent), c.downloads);
         EXPECT_TRUE(TopLevelWindows(setup::kBoxClass, agent.Pid()).empty());
         EXPECT_FALSE(FileExists(StoredSetup()));
         EXPECT_FALSE(FileExists(EngineRecord()));
@@ -284,10 +294,11 @@ TEST_F(UpdateTest, WrongTokenIsRefusedAndNothingIsShutDown) {
     AnswerBox(agent, {"Bad Secret Token!"}, "&OK");
     ASSERT_TRUE(WaitForShotEnd(agent)) << TraceOf(agent.Pid());
     EXPECT_EQ(TraceOf(agent.Pid()).find(Mark(agent, 7)), std::string::npos);
-    EXPECT_EQ(server_.Count("/acme/" + std::string(kUpdateName), "GET"), 1);
+    EXPECT_EQ(UpdateDownloads(agent), 1u);
     EXPECT_FALSE(FileExists(StoredSetup()));
     EXPECT_FALSE(FileExists(EngineRecord()));
     EXPECT_EQ(VersionOriginal(), "1");
+    EXPECT_TRUE(product_.Running());
     EXPECT_EQ(ProductRuns(), (std::vector<std::string>{"1.0.0.0: Start"}));
     EXPECT_TRUE(agent.Running());
 }
@@ -304,7 +315,9 @@ TEST_F(UpdateTest, TestModeTakesTheUpdateFromTheTestFolderWithoutTheServer) {
     ASSERT_TRUE(WriteWholeFile(testFolder + "\\" + kUpdateName, setup));
     // The address in the information is replaced by the test folder too.
     ASSERT_TRUE(WriteWholeFile(testFolder + "\\acme.info", InfoText(u, setup.size(), UpdateUrl())));
-    const TestModeOn testMode(testFolder);
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    const TestModeValues testMode("1", DayText(today), testFolder);
     ASSERT_TRUE(testMode.Ok());
     StartProduct();
     RunningAgent agent;

@@ -65,43 +65,6 @@ inline std::string IniValue(const std::string& path, const char* section, const 
     return buf;
 }
 
-// A day as the test mode writes it: "09-DEC-2026".
-inline std::string TestModeDay(const SYSTEMTIME& t) {
-    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u-%s-%04u", unsigned(t.wDay), months[t.wMonth - 1], unsigned(t.wYear));
-    return text;
-}
-
-// The test mode of the current user switched on for today with that
-// folder; removed again at the end.
-class TestModeOn {
-public:
-    explicit TestModeOn(const std::string& folder) {
-        SYSTEMTIME now{};
-        GetLocalTime(&now);
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-            return;
-        ok_ = Set(key, "TestMode", "1") && Set(key, "TestModeDate", TestModeDay(now)) &&
-              Set(key, "TestModeURL", folder);
-        RegCloseKey(key);
-    }
-    ~TestModeOn() { RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
-    TestModeOn(const TestModeOn&) = delete;
-    TestModeOn& operator=(const TestModeOn&) = delete;
-    bool Ok() const { return ok_; }
-
-private:
-    static constexpr const char* kKey = "Software\\Brevandt\\Kavrix\\AutoUpdate";
-    static bool Set(HKEY key, const char* name, const std::string& value) {
-        return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                              DWORD(value.size() + 1)) == ERROR_SUCCESS;
-    }
-    bool ok_ = false;
-};
-
 class UpdateTest : public AgentTest {
 protected:
     void SetUp() override {
@@ -115,6 +78,11 @@ protected:
     }
 
     void TearDown() override {
+        // What a failed test needs to be understood: the agents' run log
+        // and the product's starts and ends.
+        if (HasFailure())
+            ADD_FAILURE() << "run log:\n" << ReadWholeFile(LogPath()) << "product record:\n"
+                          << ReadWholeFile(ProductRecord());
         // Boxes left open would hold the agents; products left running
         // would hold their files.
         for (const HWND w : TopLevelWindows(kXClass)) {
@@ -124,6 +92,10 @@ protected:
         }
         EndProducts();
         watch_.Terminate();
+        // A plain agent that an update restarted waits 10 s before it
+        // makes its X_ copy: ended here, so that its copy never turns up
+        // in the next test.
+        EndProcesses(ProcessesNamed(kAgentName), kRunMs);
         AgentTest::TearDown();
     }
 
@@ -158,15 +130,23 @@ protected:
                                    "/TP_RECORD=" + ProductRecord() + " /TP_LIFEMS=600000 " + more + "\r\n"));
     }
 
-    // The installed settings file: version 1, stamp 1, no timed probes
-    // (a test requests its check), the product's folder, the box texts.
-    void WriteOriginal() {
-        const std::string text = std::string("[OriginalSetup]\r\nProbeSecondsInterval=-1\r\nVersionOriginal=1\r\n") +
+    // The installed settings file: version 1 (or `version`), stamp 1, the product's
+    // folder, the box texts; no timed probes unless `probeInterval` says
+    // otherwise. Replaced in one step: a running agent reads it on every
+    // tick and must never see it half written (while the agent has it
+    // open, the replacement waits for the moment between two reads).
+    void WriteOriginal(int probeInterval = -1, const std::string& version = "1") {
+        const std::string text = "[OriginalSetup]\r\nProbeSecondsInterval=" + std::to_string(probeInterval) +
+                                 "\r\nVersionOriginal=" + version + "\r\n" +
                                  "Stamp=1\r\nProgramName=Acme Writer\r\n[Directories]\r\nTargetDir=" + folder_ +
                                  "\r\n[AutoUpdate]\r\ns11=" + kS11 + "\r\ns12=Download and install it now?\r\n" +
                                  "s13=" + kS13 + "\r\ns14=" + kS14 + "\r\ns15=" + kS15 + "\r\ns16=" + kS16 +
                                  "\r\ns17=" + kS17 + "\r\ns22=Look for a new version now?\r\n";
-        ASSERT_TRUE(WriteWholeFile(OriginalPath(), text));
+        const std::string next = OriginalPath() + ".next";
+        ASSERT_TRUE(WriteWholeFile(next, text));
+        ASSERT_TRUE(WaitUntil(kTicksMs, [&] {
+            return MoveFileExA(next.c_str(), OriginalPath().c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+        })) << GetLastError();
     }
 
     std::string VersionOriginal() const { return IniValue(OriginalPath(), "OriginalSetup", "VersionOriginal"); }
@@ -288,6 +268,13 @@ protected:
     bool WaitForShotEnd(const RunningAgent& agent) const {
         return WaitForAfter(agent, Mark(agent, 13), std::to_string(agent.Pid()) + " AutoUpdateTimerCount=",
                             kCycleMs);
+    }
+
+    // The agent's downloads of the update setup. (The server's count of
+    // requests says less: the decision after the probe asks the server
+    // for the setup's size.)
+    size_t UpdateDownloads(const RunningAgent& agent) const {
+        return CountOf(TraceOf(agent.Pid()), " DownloadFileAU: " + UpdateUrl() + "\\" + kUpdateName + "\n");
     }
 
     std::string Mark(const RunningAgent& agent, int n) const {

@@ -15,6 +15,7 @@
 
 #include "dialogs/inform_dialog_win.h"
 #include "harness/harness.h"
+#include "harness/inform_layout.h"
 #include "harness/product_record.h"
 #include "harness/web_handler.h"
 #include "util/dc_handle.h"
@@ -54,13 +55,6 @@ std::vector<std::string> HandlerStarts(const std::string& record, size_t count) 
 
 void EndProcesses(const std::vector<DWORD>& pids) { kv::test::EndProcesses(pids, kCloseMs); }
 
-RECT ClientRectOf(HWND parent, HWND child) {
-    const WindowFacts p = ReadWindowFacts(parent);
-    RECT r = ReadWindowFacts(child).window;
-    OffsetRect(&r, -p.clientOrigin.x, -p.clientOrigin.y);
-    return r;
-}
-
 std::string FaceOf(HFONT font) {
     LOGFONTA lf{};
     return font != nullptr && GetObjectA(font, sizeof lf, &lf) ? std::string(lf.lfFaceName) : "<no font>";
@@ -99,30 +93,6 @@ protected:
     std::atomic<int> result_{-1};
 };
 
-// The page at (3, 0) filling the client area less the 43-pixel band, the
-// button 160 x 25 centred 33 pixels above the bottom.
-void ExpectLaidOut(HWND dialog, bool withButton) {
-    const WindowFacts f = ReadWindowFacts(dialog);
-    const int cw = f.client.right;
-    const int ch = f.client.bottom;
-    const RECT page = ClientRectOf(dialog, FindChildOfClass(dialog, "RICHEDIT"));
-    EXPECT_EQ(page.left, 3);
-    EXPECT_EQ(page.top, 0);
-    EXPECT_EQ(Width(page), cw - 3);
-    EXPECT_EQ(Height(page), withButton ? ch - 43 : ch);
-    const std::vector<ButtonInfo> buttons = ListButtons(dialog);
-    if (!withButton) {
-        EXPECT_TRUE(buttons.empty());
-        return;
-    }
-    ASSERT_EQ(buttons.size(), 1u);
-    EXPECT_EQ(buttons[0].client.left, (cw - 160) / 2);
-    EXPECT_EQ(buttons[0].client.top, ch - 33);
-    EXPECT_EQ(Width(buttons[0].client), 160);
-    EXPECT_EQ(Height(buttons[0].client), 25);
-    EXPECT_TRUE(IsWindowVisible(buttons[0].window));
-}
-
 TEST_F(InformDialog, WindowPageAndButtonAsOpened) {
     InformArgs args;
     args.width = 480;
@@ -142,7 +112,7 @@ TEST_F(InformDialog, WindowPageAndButtonAsOpened) {
     EXPECT_EQ(f.window.top, (GetSystemMetrics(SM_CYSCREEN) - 300) / 2);
     EXPECT_EQ(Width(f.window), 480);
     EXPECT_EQ(Height(f.window), 300);
-    ExpectLaidOut(dialog, true);
+    ExpectInformLayout(dialog, true);
 
     const HWND page = FindChildOfClass(dialog, "RICHEDIT");
     EXPECT_EQ(ControlText(page), args.page);
@@ -166,31 +136,11 @@ TEST_F(InformDialog, WindowPageAndButtonAsOpened) {
     EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), kDialogClass, &wc));
 }
 
-struct SizeCase {
-    int width, height;
-};
-
-void ResizeAndCheck(HWND dialog, bool withButton) {
-    const SizeCase sizes[] = {{500, 400}, {300, 250}, {801, 601}, {240, 200}, {361, 151}, {640, 480}};
-    for (const SizeCase& s : sizes) {
-        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-        ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, s.width, s.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
-        // The dialog's thread re-places its controls on the size change.
-        const bool placed = WaitUntil(kOpenMs, [&] {
-            const WindowFacts f = ReadWindowFacts(dialog);
-            const RECT page = ClientRectOf(dialog, FindChildOfClass(dialog, "RICHEDIT"));
-            return Width(f.window) == s.width && Height(f.window) == s.height && Width(page) == f.client.right - 3;
-        });
-        EXPECT_TRUE(placed);
-        ExpectLaidOut(dialog, withButton);
-    }
-}
-
 TEST_F(InformDialog, ResizingKeepsButtonCentredAndPageFilling) {
     const HWND dialog = Open(InformArgs());
     ASSERT_NE(dialog, nullptr);
-    ExpectLaidOut(dialog, true);
-    ResizeAndCheck(dialog, true);
+    ExpectInformLayout(dialog, true);
+    ResizeAndCheckInformLayout(dialog, true, kOpenMs);
 }
 
 TEST_F(InformDialog, WithoutAddressNoButtonAndThePageFillsAll) {
@@ -198,8 +148,8 @@ TEST_F(InformDialog, WithoutAddressNoButtonAndThePageFillsAll) {
     args.address = "   ";  // blanks only: trimmed away
     const HWND dialog = Open(args);
     ASSERT_NE(dialog, nullptr);
-    ExpectLaidOut(dialog, false);
-    ResizeAndCheck(dialog, false);
+    ExpectInformLayout(dialog, false);
+    ResizeAndCheckInformLayout(dialog, false, kOpenMs);
     ASSERT_TRUE(PostMessageA(dialog, WM_CLOSE, 0, 0));
     EXPECT_TRUE(WaitForWindowGone(dialog, kCloseMs));
     EXPECT_EQ(Result(), 1);

@@ -87,6 +87,13 @@
 //   CloseTopLevelWindows(cls, pid, ms)   WM_CLOSE to each, wait until gone:
 //                                teardown, so that no test leaves a box open
 //
+// Inform dialog layout (inform_layout.h; include it where needed)
+//   ExpectInformLayout(w, withButton)   page at (3, 0) filling the client
+//                                area less the 43-pixel band, button
+//                                160 x 25 centred 33 px above the bottom
+//   ResizeInformDialog(w, cx, cy, ms)   resized and re-laid out by the deadline
+//   ResizeAndCheckInformLayout(w, withButton, ms)   several sizes, each checked
+//
 // Test HTTP(S) server (http_server.h; the server is tests/servers/kvhttpd.py)
 //   HttpServer s(kind[, lifetime_s]);  Http, Https (the test authority,
 //                                installed into the prefix on first use) or

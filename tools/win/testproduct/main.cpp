@@ -49,7 +49,6 @@ struct Product {
     HWND lastBox = nullptr;
     HWND window = nullptr;
     bool windowGone = false;
-    std::string endReason;
 };
 
 Product g_product;
@@ -106,27 +105,41 @@ void WriteStdOut(const std::string& text) {
     if (out != nullptr && out != INVALID_HANDLE_VALUE) WriteFile(out, text.data(), DWORD(text.size()), &written, nullptr);
 }
 
-void EndBy(HWND window, const char* reason) {
-    if (g_product.endReason.empty()) g_product.endReason = reason;
-    DestroyWindow(window);
+// The product ends at once, its window with it: an update waits only
+// 1000 ms for the product to go, and under emulation the window's own
+// destruction can take longer than that.
+void EndBy(const char* reason) {
+    Record("End", {{"by", reason}});
+    TerminateProcess(GetCurrentProcess(), 0);
 }
 
-// A message box of another process that this product has not seen yet.
-// A box is new when its handle differs from the last one seen, so that a
-// box closed and the next opened between two looks still count as two.
-void LookForBox(HWND window) {
+int ButtonsOf(HWND box) {
+    int n = 0;
+    for (HWND b = FindWindowExA(box, nullptr, "Button", nullptr); b != nullptr;
+         b = FindWindowExA(box, b, "Button", nullptr))
+        ++n;
+    return n;
+}
+
+// A message box of another process that this product has not seen yet:
+// a box with its one button (the request to close the product; the
+// update's questions before it have two, and a box still being built has
+// none yet). A box is new when its handle differs from the last one seen,
+// so that a box closed and the next opened between two looks still count
+// as two.
+void LookForBox() {
     HWND box = nullptr;
     while ((box = FindWindowExA(nullptr, box, kBoxClass, nullptr)) != nullptr) {
         DWORD pid = 0;
         GetWindowThreadProcessId(box, &pid);
-        if (pid != GetCurrentProcessId() && IsWindowVisible(box)) break;
+        if (pid != GetCurrentProcessId() && IsWindowVisible(box) && ButtonsOf(box) == 1) break;
     }
     if (box != nullptr && box != g_product.lastBox) {
         ++g_product.boxesSeen;
         Record("Box", {{"seen", std::to_string(g_product.boxesSeen)}});
         // Answered boxesToStay times already: the user closes the product
         // now, while this box is still up.
-        if (g_product.boxesSeen > g_product.boxesToStay) EndBy(window, "box");
+        if (g_product.boxesSeen > g_product.boxesToStay) EndBy("box");
     }
     g_product.lastBox = box;
 }
@@ -147,13 +160,13 @@ LRESULT CALLBACK ProductProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
         Paint(window);
         return 0;
     case WM_TIMER:
-        if (wp == kBoxTimer) LookForBox(window);
-        if (wp == kLifeTimer) EndBy(window, "lifetime");
+        if (wp == kBoxTimer) LookForBox();
+        if (wp == kLifeTimer) EndBy("lifetime");
         return 0;
     case WM_CLOSE:
         Record("Close", {{"wparam", std::to_string(wp)}, {"lparam", std::to_string(lp)},
                          {"action", g_product.ignoreClose ? "ignored" : "accepted"}});
-        if (!g_product.ignoreClose) EndBy(window, "close");
+        if (!g_product.ignoreClose) EndBy("close");
         return 0;
     case WM_DESTROY:
         g_product.windowGone = true;
@@ -194,8 +207,7 @@ void RunLoop() {
             Record("Quit", {{"wparam", std::to_string(msg.wParam)},
                             {"action", g_product.ignoreQuit ? "ignored" : "accepted"}});
             if (g_product.ignoreQuit) continue;
-            g_product.endReason = "quit";
-            DestroyWindow(g_product.window);
+            EndBy("quit");
             return;
         }
         TranslateMessage(&msg);
@@ -238,6 +250,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (g_product.watchBoxes) SetTimer(g_product.window, kBoxTimer, kBoxPollMs, nullptr);
     if (sw.Has("TP_LIFEMS")) SetTimer(g_product.window, kLifeTimer, sw.Number("TP_LIFEMS", 0), nullptr);
     RunLoop();
-    Record("End", {{"by", g_product.endReason.empty() ? "destroyed" : g_product.endReason}});
+    Record("End", {{"by", "destroyed"}});
     return 0;
 }
