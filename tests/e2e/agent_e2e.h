@@ -177,6 +177,9 @@ protected:
     }
 
     void TearDown() override {
+        // A plain agent still waiting out its /WAIT= (a restart) would make
+        // its X_ copy in the next test: it ends first.
+        EndProcesses(ProcessesNamed(kAgentName), kRunMs);
         // Every copy this test left running ends, and its file goes.
         for (int i = 0; i < 4 && FindWindowA(kXClass, nullptr) != nullptr; ++i) {
             RunningAgent left;

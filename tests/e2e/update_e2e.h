@@ -92,10 +92,6 @@ protected:
         }
         EndProducts();
         watch_.Terminate();
-        // A plain agent that an update restarted waits 10 s before it
-        // makes its X_ copy: ended here, so that its copy never turns up
-        // in the next test.
-        EndProcesses(ProcessesNamed(kAgentName), kRunMs);
         AgentTest::TearDown();
     }
 
