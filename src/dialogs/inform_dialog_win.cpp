@@ -4,6 +4,7 @@
 
 #include "dialogs/inform_layout.h"
 #include "dialogs/inform_state_win.h"
+#include "dialogs/modal_loop_win.h"
 #include "util/kdebug.h"
 #include "util/system_library.h"
 #include "util/text_utils.h"
@@ -75,25 +76,9 @@ HWND CreateButton(InformState& state, const std::string& caption, HINSTANCE inst
     return button;
 }
 
-// Runs until the dialog is destroyed. A quit message closes the dialog
-// and is posted again for the loop it was meant for.
+// Runs until the dialog is destroyed.
 void DialogLoop(InformState& state) {
-    bool quit = false;
-    WPARAM quitCode = 0;
-    MSG message;
-    while (!state.done) {
-        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
-        if (got == -1) break;
-        if (got == 0) {
-            quit = true;
-            quitCode = message.wParam;
-            SendMessageA(state.dialog, WM_CLOSE, 0, 0);
-            continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-    if (quit) PostQuitMessage(int(quitCode));
+    RunModalLoop(state.dialog, state.done, [](const MSG&) { return false; });
 }
 
 // True when the dialog was shown (and has been closed again).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/kmsgbox_state_win.h"
+#include "dialogs/modal_loop_win.h"
 #include "dialogs/msgbox_markup.h"
 #include "dialogs/msgbox_win.h"
 #include "util/dc_handle.h"
@@ -171,26 +172,9 @@ void CreateButtons(MsgBoxState& state, uint32_t style, HINSTANCE instance) {
     }
 }
 
-// Runs until the box is destroyed. A quit message ends the box (as a
-// close) and is posted again for the loop it was meant for.
+// Runs until the box is destroyed; the box's own keys are taken first.
 void ModalLoop(MsgBoxState& state) {
-    bool quit = false;
-    WPARAM quitCode = 0;
-    MSG message;
-    while (!state.done) {
-        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
-        if (got == -1) break;
-        if (got == 0) {
-            quit = true;
-            quitCode = message.wParam;
-            SendMessageA(state.box, WM_CLOSE, 0, 0);
-            continue;
-        }
-        if (FilterMsgBoxKey(state, message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-    if (quit) PostQuitMessage(int(quitCode));
+    RunModalLoop(state.box, state.done, [&state](const MSG& message) { return FilterMsgBoxKey(state, message); });
 }
 
 }  // namespace

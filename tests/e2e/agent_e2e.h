@@ -19,6 +19,13 @@
 
 namespace kv::test::agent {
 
+// A value of an INI file as stored, or "<missing>".
+inline std::string IniValue(const std::string& path, const char* section, const char* key) {
+    char buf[512] = {};
+    GetPrivateProfileStringA(section, key, "<missing>", buf, sizeof buf, path.c_str());
+    return buf;
+}
+
 constexpr unsigned kStartMs = 30000;   // a stub start under emulation
 constexpr unsigned kRunMs = 60000;     // a run that should end on its own
 constexpr unsigned kGoneMs = 60000;    // the self-delete batch has done its work

@@ -22,12 +22,6 @@ std::string WithoutCr(std::string s) {
     return out;
 }
 
-std::string IniValue(const std::string& path, const char* section, const char* key) {
-    char buf[256] = {};
-    GetPrivateProfileStringA(section, key, "<missing>", buf, sizeof buf, path.c_str());
-    return buf;
-}
-
 class KvctlTest : public AgentTest {
 protected:
     // 1 January 2030: more than 31 bits, and far enough ahead that the

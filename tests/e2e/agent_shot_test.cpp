@@ -27,12 +27,6 @@ constexpr int64_t kDay = 86400;
 
 std::string Pid(DWORD pid) { return std::to_string(pid); }
 
-std::string IniValue(const std::string& path, const char* section, const char* key) {
-    char buf[256] = {};
-    GetPrivateProfileStringA(section, key, "<missing>", buf, sizeof buf, path.c_str());
-    return buf;
-}
-
 int64_t IniNumber(const std::string& path, const char* section, const char* key) {
     return std::strtoll(IniValue(path, section, key).c_str(), nullptr, 10);
 }

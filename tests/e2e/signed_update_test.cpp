@@ -32,12 +32,6 @@ constexpr const char* kUpdateName = "AcmeUpdate.exe";
 
 std::string Pid(DWORD pid) { return std::to_string(pid); }
 
-std::string IniValue(const std::string& path, const char* section, const char* key) {
-    char buf[256] = {};
-    GetPrivateProfileStringA(section, key, "<missing>", buf, sizeof buf, path.c_str());
-    return buf;
-}
-
 class SignedUpdateTest : public AgentTest {
 protected:
     void SetUp() override {

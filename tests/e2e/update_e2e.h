@@ -59,12 +59,6 @@ constexpr const char* kS15 = "Please close PROG_NAME to go on.";
 constexpr const char* kS16 = "PROG_NAME has been updated.";
 constexpr const char* kS17 = "<P>Start it again?";
 
-inline std::string IniValue(const std::string& path, const char* section, const char* key) {
-    char buf[512] = {};
-    GetPrivateProfileStringA(section, key, "<missing>", buf, sizeof buf, path.c_str());
-    return buf;
-}
-
 class UpdateTest : public AgentTest {
 protected:
     void SetUp() override {
