@@ -12,6 +12,8 @@
 #include "kvpack/kvpack.h"
 #include "kvpack/release_version.h"
 #include "kvpack/sign_command.h"
+#include "kvpack/cli.h"
+#include "kvpack/token_text.h"
 #include "kvpack/signing.h"
 #include "kvpack/update_info_command.h"
 #include "pack_test_util.h"
@@ -327,6 +329,37 @@ TEST_F(UpdateInfoTest, AnInformPageIsAnnouncedWithItsNameAndSize) {
     EXPECT_EQ(info.Get("NewSetup", "ShutDownMethod"), "") << "an inform page shuts nothing down";
     std::string out;
     EXPECT_EQ(Check("2.0.0.0", {}, out), 0) << out;
+    EXPECT_NE(out.find("it shows the inform page"), std::string::npos) << out;
+}
+
+// The inform page of docs/publishing.md, command by command: the page made
+// a token text, announced after the 2.0 update (--previous), signed, and
+// checked as an agent at 2.0.0.0 sees it.
+TEST_F(UpdateInfoTest, TheInformPageOfThePublishingGuide) {
+    const std::string key = Keygen("notes.key");
+    ASSERT_EQ(Run(Args({"--key", key})), 0) << lastError;
+    ASSERT_EQ(std::rename((dir / "notes.info").c_str(), (dir / "published.info").c_str()), 0);
+    WriteBytes(dir / "news.rtf", "{\\rtf1 Sample Notes 2.1 is out.}");
+
+    pack::PackageSpec spec;
+    std::string error;
+    ASSERT_EQ(pack::ParseArguments({"--token-text", dir / "news.rtf", "--out", dir / "news.txt", "--update-token",
+                                    "notes-token"},
+                                   spec, error),
+              pack::CliResult::TokenText)
+        << error;
+    ASSERT_TRUE(pack::WriteTokenText(spec, error)) << error;
+    ASSERT_EQ(Run({"update-info", "--inform", dir / "news.txt", "--version", "2.1.0.0", "--url",
+                   "https://updates.example/notes", "--out", dir / "notes.info", "--program-name", "Sample Notes",
+                   "--inform-url", "https://www.example.com/notes", "--previous", dir / "published.info", "--key",
+                   key}),
+              0)
+        << lastError;
+    std::string out, err;
+    ASSERT_EQ(pack::RunSigningCommand({"sign", dir / "news.txt", "--key", key}, out, err), 0) << err;
+    EXPECT_EQ(Check("2.0.0.0", {"--key", key + ".pub"}, out), 0) << out << lastError;
+    EXPECT_NE(out.find("inform page 2.1.0.0 (2010000)"), std::string::npos) << out;
+    EXPECT_NE(out.find("signatures: information file good, inform page good"), std::string::npos) << out;
     EXPECT_NE(out.find("it shows the inform page"), std::string::npos) << out;
 }
 
