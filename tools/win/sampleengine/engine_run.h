@@ -15,6 +15,11 @@ struct EngineRun {
     std::string engineFolder;  // where the stub extracted the package
     EngineLog log;
     ProgressWindow window;
+    // What the window says at a successful end.
+    std::string doneCaption;
+    std::string doneStatus;
+    // The program started when the window has gone.
+    std::string launchAfter;
 };
 
 // The first installation of install.ini's release (or one over an

@@ -131,8 +131,11 @@ int Install(EngineRun& run) {
     run.log.Line("installed " + title + " into " + target);
     run.window.SetProgress(files.size(), files.size());
     if (!agent.program.empty()) StartProgram(target + "\\" + agent.program, run.log);
-    if (!run.options.quiet) StartProgram(program, run.log);
+    // The product starts once the window has said that it is installed.
+    if (!run.options.quiet) run.launchAfter = program;
     run.log.SaveTo(target);
+    run.doneCaption = title + " is installed";
+    run.doneStatus = "In " + target + (agent.program.empty() ? "." : ", with its update agent.");
     return ExitDone;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine_run.h"
 #include "exit_codes.h"
+#include "running_programs.h"
 #include "util/global_atom_win.h"
 #include "util/kdebug.h"
 #include "util/path_text.h"
@@ -97,9 +98,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         run.log.Failure("cannot make the engine's window: " + kv::LastErrorText());
     } else {
         code = Run(run);
-        if (code == ExitDone) run.window.Finish(true, DoneCaption(mode), "");
+        if (code == ExitDone)
+            run.window.Finish(true, run.doneCaption.empty() ? DoneCaption(mode) : run.doneCaption, run.doneStatus);
         else run.window.Finish(false, FailedCaption(mode), run.log.LastFailure());
         run.window.Linger(code == ExitDone ? kDoneShowMs : kFailureShowMs);
+        run.window.Destroy();
+        if (code == ExitDone && !run.launchAfter.empty()) StartProgram(run.launchAfter, run.log);
     }
     if (code == ExitDone && handOver) DeleteHandOverAtom(run.options.token, run.log);
     run.log.Line("exit code " + std::to_string(code));

@@ -24,8 +24,13 @@ void FillColour(HDC dc, const RECT& r, COLORREF colour) {
 }  // namespace
 
 ProgressWindow::~ProgressWindow() {
-    if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+    Destroy();
     if (!className_.empty()) UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
+}
+
+void ProgressWindow::Destroy() {
+    if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+    window_ = nullptr;
 }
 
 bool ProgressWindow::Create(const std::string& className, const std::string& title, bool visible) {

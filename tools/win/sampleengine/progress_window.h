@@ -33,6 +33,8 @@ public:
     // Keeps a shown window up for `ms` (closing it ends the wait sooner),
     // so that the user can read how it ended; returns at once when hidden.
     void Linger(unsigned ms);
+    // Takes the window away.
+    void Destroy();
     HWND Handle() const { return window_; }
 
 private:

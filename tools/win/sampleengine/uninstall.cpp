@@ -129,9 +129,10 @@ int Uninstall(EngineRun& run) {
     // the folder when the installation made it and nothing else is left.
     if (!WaitForOtherSelfDelete()) run.log.Line("another program's removal batch still runs");
     kv::DeleteSelf(record.createdFolder, false);
-    run.log.Line("removed " + std::string(kUninstallerName) + (record.createdFolder ? " and " + target : "") +
-                 " once this process has ended");
-    run.window.SetProgress(1, 1);
+    run.log.Line(std::string(kUninstallerName) + (record.createdFolder ? " and " + target : "") +
+                 " go once this process has ended");
+    run.doneCaption = title + " is removed";
+    run.doneStatus = "Every file it installed, its update agent and its uninstall entry are gone.";
     return ExitDone;
 }
 

@@ -95,6 +95,8 @@ int Update(EngineRun& run) {
     run.log.Line("the uninstall entry " + record.uninstallKey + " now says " + ini.version);
     run.log.Line("updated " + before.productName + " " + before.version + " to " + ini.version);
     run.log.SaveTo(target);
+    run.doneCaption = ini.productName + " is updated to " + ini.version;
+    run.doneStatus = "From " + before.version + ", in " + target + ".";
     return ExitDone;
 }
 
