@@ -107,7 +107,8 @@ agent_log() { tr -d '\r' <"$TARGET/X_NotesAgent.log" 2>/dev/null; }
 agent_log_has() { agent_log | grep -qF -- "$1"; }
 engine_exit() { tr -d '\r' <"$WORK/trace.txt" | grep -F ' sampleengine: exit code ' | sed -n "${1}p" | sed 's/.*exit code //'; }
 kvctl() { wine "$OUT/tools/kvctl.exe" --agent NotesAgent.exe "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-running() { pgrep -f "$1" >/dev/null; }
+# Whether no process's command line matches the pattern.
+not_running() { ! pgrep -f "$1" >/dev/null; }
 
 # --- 1. the first release -----------------------------------------------------
 echo "== Sample Notes 1.0: the key, the setup with the agent and the update key"
@@ -132,6 +133,9 @@ set -e
 event "setup ended: exit code $CODE (engine: exit code $(engine_exit 1))"
 shot 02-notes-1.0.png "Sample Notes 1.0" 60
 trace_has "Sample Notes 1.0.0.0 started: $TARGET_WIN\\SampleNotes.exe" || fail "Sample Notes 1.0 does not run from $TARGET_WIN"
+# The process list, which the end of the demo reads to see that nothing of
+# the product runs any more, sees it now.
+not_running 'Sample Notes\\SampleNotes\.exe' && fail "the host's process list does not show Sample Notes"
 event "Sample Notes 1.0.0.0 runs from $TARGET_WIN"
 for f in SampleNotes.exe readme.txt tips.txt NotesAgent.exe Uninstall.exe Uninstall.ini notes.original; do
   [ -f "$TARGET/$f" ] || fail "$f is not installed"
@@ -220,8 +224,8 @@ REMOVED=$(tr -d '\r' <"$WORK/trace.txt" | sed -n 's/.* sampleengine: removed //p
 event "uninstall ended: exit code 0; removed $REMOVED; Uninstall.exe and the folder once it had ended"
 wait_for "the product's folder to go" 60 test ! -e "$TARGET"
 wine reg query "$ENTRY" /reg:32 >/dev/null 2>&1 && fail "the uninstall entry is still there"
-for p in 'SampleNotes\.exe' 'NotesAgent\.exe' 'Uninstall\.exe'; do
-  wait_for "the end of $p" 30 bash -c "! pgrep -f '$p' >/dev/null"
+for p in 'SampleNotes\.exe' '(X_)?NotesAgent\.exe' 'Uninstall\.exe'; do
+  wait_for "the end of $p" 30 not_running "Sample Notes\\\\$p"
 done
 event "nothing left: no folder, no uninstall entry, no Sample Notes, agent or uninstaller process"
 

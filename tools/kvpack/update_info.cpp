@@ -19,6 +19,12 @@ namespace kv::pack {
 const char* const kShutDownMethods[5] = {"Issue a Message Box", "Using WM_CLOSE", "Using WM_QUIT",
                                          "Using Terminate Process", "Don't Shut Down"};
 
+bool IsShutDownMethod(const std::string& method) {
+    for (const char* m : kShutDownMethods)
+        if (method == m) return true;
+    return false;
+}
+
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
@@ -36,12 +42,6 @@ bool AddressableName(const std::string& name, std::string& error) {
         name != "..")
         return true;
     error = "the file name \"" + name + "\" cannot stand in an address unescaped; rename the file";
-    return false;
-}
-
-bool KnownMethod(const std::string& method) {
-    for (const char* m : kShutDownMethods)
-        if (method == m) return true;
     return false;
 }
 
@@ -168,7 +168,7 @@ bool MakeUpdateInfo(const UpdateInfoSpec& spec, std::string& text, std::string& 
     if (!OneLine("--url", spec.url, error) || !OneLine("--program-name", spec.programName, error) ||
         !OneLine("--running-process", spec.runningProcess, error) || !OneLine("--inform-url", spec.informUrl, error))
         return false;
-    if (!inform && !KnownMethod(spec.shutDownMethod)) {
+    if (!inform && !IsShutDownMethod(spec.shutDownMethod)) {
         error = "--shutdown \"" + spec.shutDownMethod + "\" is no method an agent knows";
         return false;
     }

@@ -11,6 +11,8 @@ namespace kv::pack {
 
 // The shut-down methods an agent knows, exactly as the ".info" spells them.
 extern const char* const kShutDownMethods[5];
+// Whether `method` is one of them (exact case, as the agent compares).
+bool IsShutDownMethod(const std::string& method);
 
 // What the publisher asks for; see "kvpack update-info --help".
 struct UpdateInfoSpec {

@@ -117,9 +117,7 @@ int CheckUpdateInfo(const InfoCheckSpec& spec, std::string& report, std::string&
     }
     if (base.empty() || target.name.empty()) stop("no address or file name: the agent does nothing");
     const std::string method = info.Get("NewSetup", "ShutDownMethod");
-    bool knownMethod = false;
-    for (const char* m : kShutDownMethods) knownMethod = knownMethod || method == m;
-    if (!inform && !knownMethod)
+    if (!inform && !IsShutDownMethod(method))
         report += "warning: ShutDownMethod \"" + method + "\" is no method: the product is not shut down\n";
 
     const int32_t code = RunEligibilityChain(infoUsable, facts);

@@ -64,20 +64,10 @@ UninstallEntry EntryFor(const InstallIni& ini, const std::string& target, uint32
 
 int Install(EngineRun& run) {
     InstallIni ini;
-    std::string error;
-    if (!ReadInstallIni(run.engineFolder, ini, error)) {
-        run.log.Failure(error);
-        return ExitBadPackage;
-    }
-    const std::string title = ini.productName + " " + ini.version;
-    run.log.Start("install " + title);
-    run.window.SetTitle(title + " Setup");
-    run.window.SetCaption("Installing " + title);
     PackageAgent agent;
-    if (!ReadPackageAgent(run.options.originExe, run.engineFolder, agent, error)) {
-        run.log.Failure(error);
-        return ExitBadPackage;
-    }
+    if (!StartRelease(run, "install", "Setup", "Installing", ini, agent)) return ExitBadPackage;
+    const std::string title = ini.productName + " " + ini.version;
+    std::string error;
     const std::string target = ExpandTargetFolder(ini.targetDir);
     if (target.empty()) {
         run.log.Failure("TargetDir \"" + ini.targetDir + "\" gives no full path");

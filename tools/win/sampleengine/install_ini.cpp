@@ -4,6 +4,7 @@
 
 #include "engine_log.h"
 #include "kvpack/release_version.h"
+#include "kvpack/update_info.h"
 #include "package/unpack_core.h"
 #include "util/files.h"
 #include "util/ini.h"
@@ -12,22 +13,11 @@
 #include "util/text_utils.h"
 
 namespace sampleengine {
-namespace {
-
-bool Contains(const std::vector<std::string>& names, const std::string& name) {
+bool ListedName(const std::vector<std::string>& names, const std::string& name) {
     for (const std::string& n : names)
         if (kv::SameText(n, name)) return true;
     return false;
 }
-
-bool KnownMethod(const std::string& method) {
-    for (const char* m : {"Issue a Message Box", "Using WM_CLOSE", "Using WM_QUIT", "Using Terminate Process",
-                          "Don't Shut Down"})
-        if (method == m) return true;
-    return false;
-}
-
-}  // namespace
 
 IniLines SectionLines(const std::string& path, const char* section) {
     std::string buffer(32768, '\0');
@@ -75,7 +65,7 @@ bool ReadInstallIni(const std::string& folder, InstallIni& ini, std::string& err
         error = std::string(kInstallIniName) + ": Version \"" + ini.version + "\" is not a version (a.b.c.d)";
         return false;
     }
-    if (!KnownMethod(ini.shutDownMethod)) {
+    if (!kv::pack::IsShutDownMethod(ini.shutDownMethod)) {
         error = std::string(kInstallIniName) + ": ShutDownMethod \"" + ini.shutDownMethod + "\" is no method";
         return false;
     }
@@ -89,7 +79,7 @@ bool ReadInstallIni(const std::string& folder, InstallIni& ini, std::string& err
             error = std::string(kInstallIniName) + ": \"" + name + "\" is not a plain file name";
             return false;
         }
-        if (Contains(seen, name) || kv::SameText(name, kUninstallerName) || kv::SameText(name, kRecordName) ||
+        if (ListedName(seen, name) || kv::SameText(name, kUninstallerName) || kv::SameText(name, kRecordName) ||
             kv::SameText(name, kLogFileName)) {
             error = std::string(kInstallIniName) + ": \"" + name + "\" is listed twice or is a name the engine writes";
             return false;
@@ -100,7 +90,7 @@ bool ReadInstallIni(const std::string& folder, InstallIni& ini, std::string& err
         }
         seen.push_back(name);
     }
-    if (!Contains(ini.files, ini.program)) {
+    if (!ListedName(ini.files, ini.program)) {
         error = std::string(kInstallIniName) + ": the program " + ini.program + " is not among the files";
         return false;
     }

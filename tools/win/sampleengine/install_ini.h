@@ -35,6 +35,9 @@ struct InstallIni {
     IniLines autoUpdate;
 };
 
+// Whether `name` is among `names`, case ignored (as the file system compares).
+bool ListedName(const std::vector<std::string>& names, const std::string& name);
+
 // The key=value lines of a section of an INI file, in order.
 IniLines SectionLines(const std::string& path, const char* section);
 

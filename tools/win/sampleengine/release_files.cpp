@@ -10,12 +10,6 @@
 namespace sampleengine {
 namespace {
 
-bool Listed(const std::vector<std::string>& names, const std::string& name) {
-    for (const std::string& n : names)
-        if (kv::SameText(n, name)) return true;
-    return false;
-}
-
 void Section(std::string& text, const char* name, const IniLines& lines) {
     if (lines.empty()) return;
     text += std::string("[") + name + "]\r\n";
@@ -37,6 +31,24 @@ bool ReadPackageAgent(const std::string& originExe, const std::string& engineFol
     }
     agent.program = program;
     agent.infoFile = infoFile;
+    return true;
+}
+
+bool StartRelease(EngineRun& run, const char* logWhat, const char* titleWhat, const char* captionWhat, InstallIni& ini,
+                  PackageAgent& agent) {
+    std::string error;
+    if (!ReadInstallIni(run.engineFolder, ini, error)) {
+        run.log.Failure(error);
+        return false;
+    }
+    const std::string title = ini.productName + " " + ini.version;
+    run.log.Start(std::string(logWhat) + " " + title);
+    run.window.SetTitle(title + " " + titleWhat);
+    run.window.SetCaption(std::string(captionWhat) + " " + title);
+    if (!ReadPackageAgent(run.options.originExe, run.engineFolder, agent, error)) {
+        run.log.Failure(error);
+        return false;
+    }
     return true;
 }
 
@@ -67,7 +79,7 @@ std::vector<ReleaseFile> ReleaseFilesOf(const InstallIni& ini, const InstallReco
 std::vector<std::string> RetiredFiles(const InstallRecord& before, const InstallRecord& after) {
     std::vector<std::string> retired;
     for (const std::string& name : before.files)
-        if (!Listed(after.files, name)) retired.push_back(name);
+        if (!ListedName(after.files, name)) retired.push_back(name);
     return retired;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_run.h"
 #include "file_swap.h"
 #include "install_ini.h"
 #include "install_record.h"
@@ -27,6 +28,13 @@ struct PackageAgent {
 // package installs an agent that is not beside the engine.
 bool ReadPackageAgent(const std::string& originExe, const std::string& engineFolder, PackageAgent& agent,
                       std::string& error);
+
+// The start of an installation or an update: the package's install.ini
+// and agent read and checked, the log and the window told what runs
+// ("install", "Setup", "Installing"). False, the reason logged, when the
+// package is not usable.
+bool StartRelease(EngineRun& run, const char* logWhat, const char* titleWhat, const char* captionWhat, InstallIni& ini,
+                  PackageAgent& agent);
 
 // The ".original" of a first installation into `target`.
 std::string OriginalText(const InstallIni& ini, const std::string& target);

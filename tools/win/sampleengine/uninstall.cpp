@@ -13,7 +13,9 @@
 #include "install_record.h"
 #include "running_programs.h"
 #include "uninstall_entry.h"
+#include "package/unpack_core.h"
 #include "util/files.h"
+#include "util/ini.h"
 #include "util/message_pump.h"
 #include "util/path_text.h"
 #include "util/self_delete_script.h"
@@ -32,12 +34,35 @@ std::string Joined(const std::vector<std::string>& names) {
     return text;
 }
 
-// Every file the uninstall removes, the uninstaller aside (it goes last).
-std::vector<std::string> FilesToRemove(const InstallRecord& record) {
+// Every file the uninstall removes, the uninstaller aside (it goes last):
+// the installation's files and what an interrupted update may have left of
+// them, the agent's working files, and what the agent keeps of the last
+// update information (an inform page stays after it was shown).
+std::vector<std::string> FilesToRemove(const std::string& target, const InstallRecord& record) {
     std::vector<std::string> names;
-    for (const std::string& name : record.files)
-        if (!kv::SameText(name, kUninstallerName)) names.push_back(name);
-    for (const std::string& name : AgentWorkFiles(record.agent, record.infoFile)) names.push_back(name);
+    // Each name once: a file is held only once.
+    const auto add = [&names](const std::string& name) {
+        if (!kv::SameText(name, kUninstallerName) && !ListedName(names, name)) names.push_back(name);
+    };
+    for (const std::string& name : record.files) {
+        add(name);
+        add(name + ".~new");
+        add(name + ".~old");
+    }
+    for (const std::string& name : AgentWorkFiles(record.agent, record.infoFile)) add(name);
+    if (!record.agent.empty()) {
+        const std::string info = target + "\\" + record.infoFile;
+        const struct {
+            const char* section;
+            const char* key;
+        } downloads[] = {{"NewSetup", "NameOfUpdateFile"}, {"AutoInform", "NameOfInformFile"}};
+        for (const auto& d : downloads) {
+            const std::string name = kv::ReadIniString(info, d.section, d.key, "");
+            if (!kv::IsPlainFileName(name)) continue;
+            add(name);
+            add(name + ".sig");
+        }
+    }
     return names;
 }
 
@@ -98,7 +123,7 @@ int Uninstall(EngineRun& run) {
     }
 
     run.window.SetStatus("Removing the files");
-    const std::vector<std::string> names = FilesToRemove(record);
+    const std::vector<std::string> names = FilesToRemove(target, record);
     FileRemoval removal;
     std::vector<std::string> inUse;
     const int64_t deadline = kv::MillisecondsNow() + kInUseGraceMs;

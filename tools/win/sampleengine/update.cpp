@@ -20,20 +20,9 @@ namespace sampleengine {
 
 int Update(EngineRun& run) {
     InstallIni ini;
-    std::string error;
-    if (!ReadInstallIni(run.engineFolder, ini, error)) {
-        run.log.Failure(error);
-        return ExitBadPackage;
-    }
-    const std::string title = ini.productName + " " + ini.version;
-    run.log.Start("update to " + title);
-    run.window.SetTitle(title + " Update");
-    run.window.SetCaption("Updating to " + title);
     PackageAgent agent;
-    if (!ReadPackageAgent(run.options.originExe, run.engineFolder, agent, error)) {
-        run.log.Failure(error);
-        return ExitBadPackage;
-    }
+    if (!StartRelease(run, "update to", "Update", "Updating to", ini, agent)) return ExitBadPackage;
+    std::string error;
 
     // The installation the agent serves: its ".original" lies beside the
     // update information and names the folder.
