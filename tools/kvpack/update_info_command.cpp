@@ -169,7 +169,8 @@ The release
                            the update again
   --valid-versions A,B     the installed versions it applies to (default: any
                            older version)
-  --key NAME               a private key (PEM): NAME.info.sig is written too
+  --key PRIVATE.pem        sign it too: its signature (the --out file + ".sig",
+                           64 bytes) is written beside it
 
 How the agent goes about it
   --program-name TEXT      the name put in place of PROG_NAME in its texts
