@@ -93,7 +93,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int code = ExitBadPackage;
     const std::string windowClass = handOver ? kDialogClassPrefix + run.options.token : kUninstallClass;
     if (mode != Mode::Uninstall && !handOver) {
+        // Started by hand (a double click on Uninstall.exe, say): say what
+        // to start instead.
         run.log.Failure("started without a hand-over token: run the setup, not its engine");
+        if (!run.options.quiet)
+            MessageBoxA(nullptr,
+                        "This is the setup engine. Run the product's setup to install it; to remove an installed "
+                        "product, use the system's list of programs (or Uninstall.exe /uninstall).",
+                        "Setup", MB_OK | MB_ICONINFORMATION);
     } else if (!run.window.Create(windowClass, "Setup", !run.options.quiet)) {
         run.log.Failure("cannot make the engine's window: " + kv::LastErrorText());
     } else {
