@@ -13,6 +13,7 @@ target_link_options(kvwin PUBLIC ${KV_LINK_FLAGS})
 
 add_subdirectory(src)
 add_subdirectory(tools)
+add_subdirectory(sample)
 
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
