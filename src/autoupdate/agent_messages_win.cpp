@@ -7,8 +7,8 @@
 
 #include "autoupdate/agent_commands.h"
 #include "package/stubglob.h"
-#include "util/kdebug.h"
-#include "util/runlog.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
 #include "window/main_window.h"

@@ -8,8 +8,8 @@
 #include "inet/http_connect_win.h"
 #include "package/stubglob.h"
 #include "util/files.h"
-#include "util/kdebug.h"
-#include "util/runlog.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
 #include "window/agent_state.h"
 
 namespace kv {

@@ -4,7 +4,7 @@
 #include "dialogs/inform_layout.h"
 #include "dialogs/inform_state_win.h"
 #include "util/text_numbers.h"
-#include "util/trace_lines.h"
+#include "util/trace/trace_lines.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include "dialogs/kmsgbox_state_win.h"
 #include "util/message_pump.h"
 #include "util/text_numbers.h"
-#include "util/trace_lines.h"
+#include "util/trace/trace_lines.h"
 
 namespace kv {
 

@@ -1,9 +1,9 @@
 #include "inet/http_connect_win.h"
 
 #include "inet/http_rules.h"
-#include "util/kdebug.h"
 #include "util/sysinfo.h"
 #include "util/text_numbers.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 

@@ -10,11 +10,11 @@
 #include "inet/wininet_api_win.h"
 #include "util/files.h"
 #include "util/find_handle.h"
-#include "util/kdebug.h"
 #include "util/message_pump.h"
 #include "util/path_text.h"
 #include "util/sysinfo.h"
 #include "util/text_numbers.h"
+#include "util/trace/trace_channel.h"
 #include "window/download_abort.h"
 
 namespace kv {

@@ -4,9 +4,9 @@
 #include "package/run_package.h"
 #include "package/stubglob.h"
 #include "util/ini.h"
-#include "util/kdebug.h"
 #include "util/sysinfo.h"
 #include "util/text_numbers.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 namespace {

@@ -7,10 +7,10 @@
 #include "package/file_source.h"
 #include "package/unpack_parts_win.h"
 #include "util/files.h"
-#include "util/kdebug.h"
 #include "util/message_pump.h"
 #include "util/sysinfo.h"
 #include "util/text_numbers.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv::unpack {
 namespace {

@@ -13,10 +13,10 @@
 #include "package/unpack_core.h"
 #include "package/unpack_parts_win.h"
 #include "util/files.h"
-#include "util/kdebug.h"
 #include "util/message_pump.h"
 #include "util/path_text.h"
 #include "util/text_numbers.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 namespace {

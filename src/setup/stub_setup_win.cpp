@@ -19,11 +19,11 @@
 #include "util/cmdline.h"
 #include "util/exit_code.h"
 #include "util/files.h"
-#include "util/kdebug.h"
 #include "util/message_pump.h"
 #include "util/sysinfo.h"
 #include "util/text_utils.h"
-#include "util/trace_lines.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_lines.h"
 #include "window/main_window.h"
 
 namespace kv {

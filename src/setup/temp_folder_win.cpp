@@ -7,11 +7,11 @@
 #include "setup/temp_folder.h"
 #include "util/files.h"
 #include "util/folder_security_win.h"
-#include "util/kdebug.h"
 #include "util/path_text.h"
 #include "util/sysinfo.h"
 #include "util/text_numbers.h"
 #include "util/text_utils.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 namespace {

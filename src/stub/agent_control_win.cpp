@@ -10,7 +10,7 @@
 #include "util/cmdline.h"
 #include "util/files.h"
 #include "util/process.h"
-#include "util/runlog.h"
+#include "util/trace/run_log.h"
 
 namespace kv {
 

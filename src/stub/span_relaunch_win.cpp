@@ -10,8 +10,8 @@
 #include "stub/self_copy.h"
 #include "stub/span_relaunch.h"
 #include "util/cmdline.h"
-#include "util/kdebug.h"
 #include "util/process_start.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 

@@ -17,10 +17,10 @@
 #include "util/exe_version.h"
 #include "util/exit_code.h"
 #include "util/files.h"
-#include "util/kdebug.h"
 #include "util/path_text.h"
-#include "util/runlog.h"
 #include "util/text_utils.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "stub/stub.h"
 #include "util/cmdline.h"
-#include "util/kdebug.h"
 #include "util/sysinfo.h"
 #include "util/system_library.h"
+#include "util/trace/trace_channel.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Before anything can load a library: nothing may come from the

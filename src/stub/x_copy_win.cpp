@@ -12,12 +12,12 @@
 #include "stub/x_copy.h"
 #include "util/clock.h"
 #include "util/cmdline.h"
-#include "util/kdebug.h"
 #include "util/message_pump.h"
 #include "util/path_text.h"
 #include "util/process_start.h"
-#include "util/runlog.h"
 #include "util/sysinfo.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 namespace {

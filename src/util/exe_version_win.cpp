@@ -10,7 +10,7 @@
 #include "util/sysinfo.h"
 #include "util/system_library.h"
 #include "util/text_utils.h"
-#include "util/trace_lines.h"
+#include "util/trace/trace_lines.h"
 #include "util/version_text.h"
 
 namespace kv {

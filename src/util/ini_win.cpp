@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "util/ini.h"
-#include "util/kdebug.h"
 #include "util/sysinfo.h"
 #include "util/text_numbers.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 
 #include "util/message_pump.h"
 #include "util/sysinfo.h"
-#include "util/trace_lines.h"
+#include "util/trace/trace_lines.h"
 
 namespace kv {
 namespace {

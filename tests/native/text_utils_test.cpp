@@ -3,7 +3,7 @@
 #include "util/text_dates.h"
 #include "util/text_numbers.h"
 #include "util/text_utils.h"
-#include "util/trace_lines.h"
+#include "util/trace/trace_lines.h"
 
 #include <gtest/gtest.h>
 

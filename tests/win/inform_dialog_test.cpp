@@ -19,7 +19,7 @@
 #include "harness/product_record.h"
 #include "harness/web_handler.h"
 #include "util/dc_handle.h"
-#include "util/kdebug.h"
+#include "util/trace/trace_channel.h"
 #include "util/window_helpers.h"
 
 namespace {

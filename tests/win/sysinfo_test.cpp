@@ -12,10 +12,10 @@
 #include "harness/harness.h"
 #include "sysprobe_util.h"
 #include "util/exe_version.h"
-#include "util/kdebug.h"
 #include "util/reg_key.h"
 #include "util/sysinfo.h"
 #include "util/system_library.h"
+#include "util/trace/trace_channel.h"
 #include "util/window_helpers.h"
 
 namespace {

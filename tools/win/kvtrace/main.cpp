@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "util/kdebug.h"
-#include "util/kdebug_protocol.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_protocol.h"
 #include "util/win_handle.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "util/runlog.h"
+#include "util/trace/run_log.h"
 #include "util/win_handle.h"
 
 namespace kv {

@@ -1,4 +1,4 @@
-#include "util/runlog.h"
+#include "util/trace/run_log.h"
 
 #include <cstdio>
 

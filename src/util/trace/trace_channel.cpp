@@ -1,6 +1,6 @@
 // The portable half of the trace channel: the 128-character buffer and the
 // chunk sender. The platform half supplies the lock and the dispatcher.
-#include "util/kdebug.h"
+#include "util/trace/trace_channel.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The two fixed-shape trace lines.
-#include "util/kdebug.h"
-#include "util/trace_lines.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_lines.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "harness/harness.h"
-#include "util/runlog.h"
+#include "util/trace/run_log.h"
 
 namespace kv::test {
 namespace {

@@ -38,8 +38,8 @@ bool AppendDebugFile(const std::string& path, const std::string& text);
 std::string NormalizeLineEnds(std::string_view text);
 
 // Platform half: receives one chunk (at most the buffer size) under the
-// lock. Implemented in kdebug_win.cpp (viewer and file) and, for native
-// tests, in kdebug_posix.cpp (a replaceable sink).
+// lock. Implemented in trace_channel_win.cpp (viewer and file) and, for native
+// tests, in trace_channel_posix.cpp (a replaceable sink).
 void TraceSendChunk(std::string_view chunk);
 
 // Platform half: the process-wide lock around the buffer and the chunk

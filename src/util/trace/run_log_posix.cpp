@@ -3,7 +3,7 @@
 #include <functional>
 #include <thread>
 
-#include "util/runlog.h"
+#include "util/trace/run_log.h"
 
 namespace kv {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <utility>
 
-#include "util/kdebug.h"
-#include "util/kdebug_sink.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_channel_posix.h"
 
 namespace kv {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "util/kdebug.h"
-#include "util/kdebug_protocol.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_protocol.h"
 
 namespace {
 

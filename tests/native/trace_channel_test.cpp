@@ -1,6 +1,6 @@
-#include "util/kdebug.h"
-#include "util/kdebug_protocol.h"
-#include "util/kdebug_sink.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_channel_posix.h"
+#include "util/trace/trace_protocol.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "util/global_atom_win.h"
-#include "util/kdebug.h"
-#include "util/kdebug_protocol.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_protocol.h"
 #include "util/win_handle.h"
 
 namespace kv {
