@@ -1,7 +1,7 @@
 #include "autoupdate/agent_download_rules.h"
 
 #include "package/unpack_core.h"
-#include "util/path_text.h"
+#include "util/text/path_text.h"
 #include "window/agent_state.h"
 
 namespace kv {

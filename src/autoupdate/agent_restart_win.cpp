@@ -14,7 +14,7 @@
 #include "util/message_pump.h"
 #include "util/process_start.h"
 #include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
 #include "window/agent_state.h"
 #include "window/main_window.h"

@@ -16,7 +16,7 @@
 #include "package/run_package.h"
 #include "package/stubglob.h"
 #include "util/message_pump.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
 #include "window/agent_notify.h"

@@ -1,6 +1,6 @@
 #include "autoupdate/test_mode_rules.h"
 
-#include "util/text_dates.h"
+#include "util/text/text_dates.h"
 
 namespace kv {
 

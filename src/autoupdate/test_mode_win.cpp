@@ -7,8 +7,8 @@
 #include "autoupdate/test_mode_rules.h"
 #include "util/clock.h"
 #include "util/sysinfo.h"
-#include "util/text_dates.h"
-#include "util/text_utils.h"
+#include "util/text/text_dates.h"
+#include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 

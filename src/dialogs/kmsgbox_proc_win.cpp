@@ -4,7 +4,7 @@
 
 #include "dialogs/kmsgbox_state_win.h"
 #include "util/message_pump.h"
-#include "util/text_numbers.h"
+#include "util/text/text_numbers.h"
 #include "util/trace/trace_lines.h"
 
 namespace kv {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "util/clock.h"
-#include "util/text_numbers.h"
+#include "util/text/text_numbers.h"
 
 namespace kv {
 namespace {

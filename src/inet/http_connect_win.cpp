@@ -2,7 +2,7 @@
 
 #include "inet/http_rules.h"
 #include "util/sysinfo.h"
-#include "util/text_numbers.h"
+#include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 
 namespace kv {

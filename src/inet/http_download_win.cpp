@@ -11,9 +11,9 @@
 #include "util/files.h"
 #include "util/find_handle.h"
 #include "util/message_pump.h"
-#include "util/path_text.h"
 #include "util/sysinfo.h"
-#include "util/text_numbers.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 #include "window/download_abort.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "package/variable_source.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

@@ -3,7 +3,7 @@
 // fixed forms chosen by the code character c.
 #include <string>
 
-#include "util/text_dates.h"
+#include "util/text/text_dates.h"
 
 namespace kv {
 

@@ -4,8 +4,8 @@
 
 #include "package/common_folders.h"
 #include "package/date_variable.h"
-#include "util/path_text.h"
-#include "util/text_utils.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

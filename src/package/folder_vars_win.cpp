@@ -7,9 +7,9 @@
 #include "package/shell_dir_win.h"
 #include "util/cmdline.h"
 #include "util/files.h"
-#include "util/locale_seps.h"
-#include "util/path_text.h"
 #include "util/sysinfo.h"
+#include "util/text/locale_seps.h"
+#include "util/text/path_text.h"
 
 namespace kv {
 namespace {

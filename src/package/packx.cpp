@@ -6,8 +6,8 @@
 #include "package/slangid.h"
 #include "package/tokens.h"
 #include "util/files.h"
-#include "util/ksub.h"
-#include "util/text_numbers.h"
+#include "util/text/field_list.h"
+#include "util/text/text_numbers.h"
 
 namespace kv {
 namespace {
@@ -215,9 +215,9 @@ bool TGFileInfo::AskBeforeDownload() const { return Trailer.AskBeforeDownload !=
 bool TGFileInfo::InstallsAgent() const { return Trailer.InstallAgent != 0; }
 bool TGFileInfo::IsAutoUpdateProgram() const { return Trailer.IsAutoUpdateProgram != 0; }
 
-std::string TGFileInfo::UpdateUrl() const { return SUB::Get(UpdateSettings, 0); }
+std::string TGFileInfo::UpdateUrl() const { return FieldList::Get(UpdateSettings, 0); }
 
-std::string TGFileInfo::InfoFileName() const { return FileNamePart(SUB::Get(UpdateSettings, 1)); }
+std::string TGFileInfo::InfoFileName() const { return FileNamePart(FieldList::Get(UpdateSettings, 1)); }
 
 std::string TGFileInfo::OriginalFileName() const {
     std::string name = InfoFileName();
@@ -227,26 +227,26 @@ std::string TGFileInfo::OriginalFileName() const {
     return name + ".original";
 }
 
-std::string TGFileInfo::AgentExeName() const { return SUB::Get(UpdateSettings, 2); }
-bool TGFileInfo::IsHidden() const { return SUB::Get(UpdateSettings, 4) == "1"; }
+std::string TGFileInfo::AgentExeName() const { return FieldList::Get(UpdateSettings, 2); }
+bool TGFileInfo::IsHidden() const { return FieldList::Get(UpdateSettings, 4) == "1"; }
 
 std::string TGFileInfo::UpdateToken(bool descramble) const {
-    const std::string token = SUB::Get(UpdateSettings, 3);
+    const std::string token = FieldList::Get(UpdateSettings, 3);
     return descramble ? DescrambleToken(token) : token;
 }
 
-std::string TGFileInfo::DownloadUrl() const { return SUB::Get(DownloadSettings, 0); }
-std::string TGFileInfo::DownloadFileName() const { return SUB::Get(DownloadSettings, 1); }
-bool TGFileInfo::AlwaysDownload() const { return SUB::Get(DownloadSettings, 2) == "1"; }
+std::string TGFileInfo::DownloadUrl() const { return FieldList::Get(DownloadSettings, 0); }
+std::string TGFileInfo::DownloadFileName() const { return FieldList::Get(DownloadSettings, 1); }
+bool TGFileInfo::AlwaysDownload() const { return FieldList::Get(DownloadSettings, 2) == "1"; }
 
 std::string TGFileInfo::DownloadToken(bool descramble) const {
-    const std::string token = SUB::Get(DownloadSettings, 3);
+    const std::string token = FieldList::Get(DownloadSettings, 3);
     return descramble ? DescrambleToken(token) : token;
 }
 
-std::string TGFileInfo::DownloadSize() const { return SUB::Get(DownloadSettings, 4); }
-std::string TGFileInfo::UpdateKey() const { return SUB::Get(UpdateSettings, 5); }
-std::string TGFileInfo::DownloadKey() const { return SUB::Get(DownloadSettings, 5); }
+std::string TGFileInfo::DownloadSize() const { return FieldList::Get(DownloadSettings, 4); }
+std::string TGFileInfo::UpdateKey() const { return FieldList::Get(UpdateSettings, 5); }
+std::string TGFileInfo::DownloadKey() const { return FieldList::Get(DownloadSettings, 5); }
 
 std::string TGFileInfo::FindLanguageRecord(const std::string& name) const {
     return kv::FindLanguageRecord(LanguageTable, name);
@@ -255,7 +255,7 @@ std::string TGFileInfo::FindLanguageRecord(const std::string& name) const {
 std::string TGFileInfo::LangText(const std::string& key, const std::string& def) const {
     const std::string record = ChosenLanguageRecord(LanguageTable);
     if (record.size() <= 1) return def;
-    return SUB::GetValue(record, key, def, std::string());
+    return FieldList::GetValue(record, key, def, std::string());
 }
 
 int TGFileInfo::LangCharset() const { return LangNumber(LangText("Charset", "0"), 0); }

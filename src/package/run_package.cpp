@@ -7,7 +7,7 @@
 #include "package/package_file.h"
 #include "package/packx.h"
 #include "util/cmdline.h"
-#include "util/path_text.h"
+#include "util/text/path_text.h"
 
 namespace kv {
 namespace {

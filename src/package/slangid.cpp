@@ -1,9 +1,9 @@
 #include "package/slangid.h"
 
 #include "package/user_language.h"
-#include "util/ksub.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/field_list.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {
@@ -83,9 +83,9 @@ const std::string& LanguageNameTable() {
 std::string LanguageName(int langId) {
     const std::string digits = ZeroPadInt(langId, 2);
     const std::string& table = LanguageNameTable();
-    const int count = SUB::Count(table);
+    const int count = FieldList::Count(table);
     for (int i = 0; i < count; ++i) {
-        const std::string entry = SUB::Get(table, i);
+        const std::string entry = FieldList::Get(table, i);
         const size_t eq = entry.find('=');
         if (eq != std::string::npos && eq > 0 && entry.find(digits) != std::string::npos)
             return Trim(entry.substr(0, eq));
@@ -99,12 +99,12 @@ std::string UserLanguageName() {
 }
 
 std::string FindLanguageRecord(const std::string& languageTable, const std::string& name) {
-    const int count = SUB::Count(languageTable);
+    const int count = FieldList::Count(languageTable);
     for (int i = 0; i < count; ++i) {
-        const std::string record = SUB::Get(languageTable, i);
-        if (SameTextTrimmed(SUB::Get(record, 0), name)) return record;
+        const std::string record = FieldList::Get(languageTable, i);
+        if (SameTextTrimmed(FieldList::Get(record, 0), name)) return record;
     }
-    if (count == 1) return SUB::Get(languageTable, 0, kNoRecord);
+    if (count == 1) return FieldList::Get(languageTable, 0, kNoRecord);
     return kNoRecord;
 }
 

@@ -1,8 +1,8 @@
 #include "package/stubglob_override.h"
 
 #include "package/stubglob_values.h"
-#include "util/ksub.h"
-#include "util/text_numbers.h"
+#include "util/text/field_list.h"
+#include "util/text/text_numbers.h"
 
 namespace kv {
 namespace {
@@ -32,7 +32,7 @@ std::string OverrideListText() {
 
 void ApplyOverrideList(const std::string& list) {
     for (int i = 0; i < OverrideEntryCount; ++i) {
-        const std::string field = SUB::Get(list, i, std::string());
+        const std::string field = FieldList::Get(list, i, std::string());
         int64_t value = 0;
         if (!TrySettingNumber(field, value)) continue;
         g_entries[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) & 0xFF);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "util/text_dates.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/text_dates.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

@@ -5,7 +5,7 @@
 #include "package/stubglob.h"
 #include "util/ini.h"
 #include "util/sysinfo.h"
-#include "util/text_numbers.h"
+#include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 
 namespace kv {

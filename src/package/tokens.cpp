@@ -6,7 +6,7 @@
 #include "package/file_source.h"
 #include "package/packx.h"
 #include "util/random.h"
-#include "util/scrambler.h"
+#include "util/text/scrambler.h"
 
 namespace kv {
 namespace {

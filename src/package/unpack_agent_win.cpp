@@ -6,8 +6,8 @@
 
 #include "package/unpack_parts_win.h"
 #include "util/files.h"
-#include "util/path_text.h"
-#include "util/text_numbers.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 
 namespace kv::unpack {

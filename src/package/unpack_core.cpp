@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "package/unpack.h"
-#include "util/ksub.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/field_list.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {
@@ -25,7 +25,7 @@ bool HasText(const std::string& text, const char* part) { return text.find(part)
 
 // Packed DOS date/time as stored (decimal, up to 32 bits); 0 otherwise.
 int32_t EntryDate(const std::string& header) {
-    const int64_t value = SUB::GetInt64(header, 1, 0);
+    const int64_t value = FieldList::GetInt64(header, 1, 0);
     if (value < INT32_MIN || value > int64_t(UINT32_MAX)) return 0;
     return int32_t(uint32_t(value));
 }
@@ -161,7 +161,7 @@ bool DecodeFileEntry(std::string payload, FileEntry& entry) {
         entry.marksEngine = true;
         entry.engineCommand = entry.header;
     }
-    entry.name = SUB::Get(entry.header, 0);
+    entry.name = FieldList::Get(entry.header, 0);
     entry.date = EntryDate(entry.header);
     const size_t star = entry.name.find('*');
     if (star != std::string::npos) {

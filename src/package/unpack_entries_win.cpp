@@ -9,7 +9,7 @@
 #include "util/files.h"
 #include "util/message_pump.h"
 #include "util/sysinfo.h"
-#include "util/text_numbers.h"
+#include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 
 namespace kv::unpack {

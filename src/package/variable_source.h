@@ -7,7 +7,7 @@
 
 #include "package/date_variable.h"
 #include "package/shell_dir.h"
-#include "util/text_dates.h"
+#include "util/text/text_dates.h"
 
 namespace kv {
 

@@ -5,8 +5,8 @@
 #include "package/byte_source.h"
 #include "package/packx.h"
 #include "setup/setup_space.h"
-#include "util/path_text.h"
-#include "util/text_utils.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

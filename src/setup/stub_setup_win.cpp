@@ -21,7 +21,7 @@
 #include "util/files.h"
 #include "util/message_pump.h"
 #include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
 #include "window/main_window.h"

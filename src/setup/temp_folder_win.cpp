@@ -7,10 +7,10 @@
 #include "setup/temp_folder.h"
 #include "util/files.h"
 #include "util/folder_security_win.h"
-#include "util/path_text.h"
 #include "util/sysinfo.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 
 namespace kv {

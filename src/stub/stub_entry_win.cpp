@@ -17,8 +17,8 @@
 #include "util/exe_version.h"
 #include "util/exit_code.h"
 #include "util/files.h"
-#include "util/path_text.h"
-#include "util/text_utils.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 

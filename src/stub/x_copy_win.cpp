@@ -13,9 +13,9 @@
 #include "util/clock.h"
 #include "util/cmdline.h"
 #include "util/message_pump.h"
-#include "util/path_text.h"
 #include "util/process_start.h"
 #include "util/sysinfo.h"
+#include "util/text/path_text.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 

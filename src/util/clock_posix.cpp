@@ -1,7 +1,7 @@
 #include <ctime>
 
 #include "util/clock.h"
-#include "util/text_dates.h"
+#include "util/text/text_dates.h"
 
 namespace kv {
 

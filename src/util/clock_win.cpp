@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "util/clock.h"
-#include "util/text_dates.h"
+#include "util/text/text_dates.h"
 
 namespace kv {
 

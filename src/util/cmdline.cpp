@@ -1,9 +1,9 @@
 #include "util/cmdline.h"
 
-#include "util/ksub.h"
-#include "util/path_text.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/field_list.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {
@@ -71,7 +71,7 @@ std::string GetSwitch(const std::string& name, const std::string& def) {
     if (key.empty()) return def;
     const char switchChar = key[0] == '-' ? '-' : '/';
     key = RemoveAll(key, switchChar);
-    return Trim(SUB::GetValue(SwitchList(switchChar, SwitchSeparator), key, def, std::string()));
+    return Trim(FieldList::GetValue(SwitchList(switchChar, SwitchSeparator), key, def, std::string()));
 }
 
 int64_t GetSwitchInt64(const std::string& name, int64_t def) {

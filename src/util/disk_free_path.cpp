@@ -1,6 +1,6 @@
 #include "util/disk_free_path.h"
 
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 

@@ -9,9 +9,9 @@
 
 #include "util/sysinfo.h"
 #include "util/system_library.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
+#include "util/text/version_text.h"
 #include "util/trace/trace_lines.h"
-#include "util/version_text.h"
 
 namespace kv {
 namespace {

@@ -1,6 +1,6 @@
 #include "util/exec_pipe_rules.h"
 
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 #include "util/message_pump.h"
 #include "util/process_start.h"
 #include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 #include "util/win_handle.h"
 
 namespace kv {

@@ -10,7 +10,7 @@
 
 #include "util/files.h"
 #include "util/find_handle.h"
-#include "util/path_text.h"
+#include "util/text/path_text.h"
 
 namespace kv {
 namespace {

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "util/files.h"
-#include "util/path_text.h"
+#include "util/text/path_text.h"
 
 namespace kv {
 namespace {

@@ -1,8 +1,8 @@
 // The program's path and the system's folders.
 #include <windows.h>
 
-#include "util/path_text.h"
 #include "util/sysinfo.h"
+#include "util/text/path_text.h"
 
 namespace kv {
 namespace {

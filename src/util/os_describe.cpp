@@ -1,8 +1,8 @@
 #include "util/os_describe.h"
 
-#include "util/ksub.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/field_list.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {
@@ -62,9 +62,9 @@ OsVersion CorrectedOsVersion(const OsVersion& reported, const std::string& kerne
     OsVersion v = reported;
     if (!MayUnderReport(v)) return v;
     const std::string list = "." + kernelProductVersion + ".";
-    v.major = uint32_t(SUB::GetInt64(list, 0, 0));
-    v.minor = uint32_t(SUB::GetInt64(list, 1, 0));
-    v.build = uint32_t(SUB::GetInt64(list, 2, 0));
+    v.major = uint32_t(FieldList::GetInt64(list, 0, 0));
+    v.minor = uint32_t(FieldList::GetInt64(list, 1, 0));
+    v.build = uint32_t(FieldList::GetInt64(list, 2, 0));
     return v;
 }
 

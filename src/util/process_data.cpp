@@ -1,12 +1,12 @@
 #include "util/process_data.h"
 
-#include "util/ksub.h"
-#include "util/text_numbers.h"
+#include "util/text/field_list.h"
+#include "util/text/text_numbers.h"
 
 namespace kv {
 namespace {
 
-void Add(std::string& list, const std::string& field) { list = SUB::Append(list, {field}, false); }
+void Add(std::string& list, const std::string& field) { list = FieldList::Append(list, {field}, false); }
 
 }  // namespace
 
@@ -19,7 +19,7 @@ void TProcessData::Reset(bool collectAll, const std::string& searchName, uint32_
 
 bool TProcessData::Visit(const TopWindowFacts& window) {
     uint32_t pid = 0;
-    if (CollectAll || !SUB::Contains(ExeNames, window.exeName, true, true)) {
+    if (CollectAll || !FieldList::Contains(ExeNames, window.exeName, true, true)) {
         pid = window.pid;
         Add(Pids, IntToStr(window.pid));
         Add(ExeNames, window.exeName);

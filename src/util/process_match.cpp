@@ -1,9 +1,9 @@
 #include "util/process_match.h"
 
-#include "util/ksub.h"
-#include "util/path_text.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/field_list.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {
@@ -22,8 +22,8 @@ std::string ReplaceAll(const std::string& text, const std::string& from, const s
 
 uint32_t PidOfLine(const std::string& line, const std::string& fileName) {
     const std::string fields = Enclose(line, ',', false);
-    if (SUB::IndexOf(fields, fileName, false, -1) != 0) return 0;
-    const int64_t pid = SUB::GetInt64(fields, 1, 0);
+    if (FieldList::IndexOf(fields, fileName, false, -1) != 0) return 0;
+    const int64_t pid = FieldList::GetInt64(fields, 1, 0);
     return pid > 0 && pid <= int64_t(UINT32_MAX) ? uint32_t(pid) : 0;
 }
 
@@ -39,14 +39,14 @@ uint32_t TasklistPidFromOutput(const std::string& output, const std::string& fil
     std::string text = Trim(output);
     text = KeepChars(text, std::string(), "\"");
     const std::string lines = Enclose(ReplaceAll(text, "\r\n", "|"), '|', true);
-    const int count = SUB::Count(lines);
+    const int count = FieldList::Count(lines);
     if (firstMatch) {
         for (int i = 0; i < count; ++i)
-            if (const uint32_t pid = PidOfLine(SUB::Get(lines, i), fileName)) return pid;
+            if (const uint32_t pid = PidOfLine(FieldList::Get(lines, i), fileName)) return pid;
     } else {
         // The first line is the heading.
         for (int i = count - 1; i >= 1; --i)
-            if (const uint32_t pid = PidOfLine(SUB::Get(lines, i), fileName)) return pid;
+            if (const uint32_t pid = PidOfLine(FieldList::Get(lines, i), fileName)) return pid;
     }
     return 0;
 }
@@ -62,18 +62,18 @@ std::string ProcessStatusField(uint32_t pid, const std::string& exePath, bool fu
 
 uint32_t ListPidFromList(const std::string& list, const std::string& fileName, bool keepDuplicates,
                          const std::function<std::string(const std::string&)>& shortForm) {
-    const std::string fields = keepDuplicates ? list : SUB::Distinct(list);
+    const std::string fields = keepDuplicates ? list : FieldList::Distinct(list);
     std::string names, ids;
-    SUB::SplitPairs(fields, names, ids);
+    FieldList::SplitPairs(fields, names, ids);
     const std::string fileShort = shortForm(fileName);
-    const int count = SUB::Count(names);
+    const int count = FieldList::Count(names);
     for (int i = 0; i < count; ++i) {
-        const std::string name = SUB::Get(names, i);
+        const std::string name = FieldList::Get(names, i);
         // Without a short form of the file name no other short form can
         // match, and each look-up asks the file system.
         if (SameTextTrimmed(name, fileName) ||
             (fileShort != kNoShortForm && SameShortForm(shortForm(name), fileShort))) {
-            const int64_t id = SUB::GetInt64(ids, i, 0);
+            const int64_t id = FieldList::GetInt64(ids, i, 0);
             return id > 0 && id <= int64_t(UINT32_MAX) ? uint32_t(id) : 0;
         }
     }

@@ -3,11 +3,11 @@
 #include <map>
 #include <vector>
 
-#include "util/ksub.h"
 #include "util/process_match.h"
 #include "util/process_psapi.h"
 #include "util/snapshot_handle.h"
 #include "util/sysinfo.h"
+#include "util/text/field_list.h"
 #include "util/window_helpers.h"
 
 namespace kv {
@@ -68,8 +68,8 @@ void CollectTopWindows(TProcessData& data, bool collectAll, const std::string& s
 std::string WindowProcessList(bool withIds, bool withHandles) {
     TProcessData data;
     CollectTopWindows(data, true, "*", uint32_t(-1));
-    if (withIds) return SUB::Zip(data.ExeNames, data.Pids, false);
-    if (withHandles) return SUB::Zip(data.ExeNames, data.Handles, false);
+    if (withIds) return FieldList::Zip(data.ExeNames, data.Pids, false);
+    if (withHandles) return FieldList::Zip(data.ExeNames, data.Handles, false);
     return data.ExeNames;
 }
 
@@ -83,7 +83,7 @@ std::string ProcessStatusList(bool fullPaths, bool withIds) {
         std::string field = ProcessStatusField(pid, path, fullPaths, withIds, kind);
         if (!field.empty()) fields.push_back(std::move(field));
     }
-    return SUB::FromArray(fields, false);
+    return FieldList::FromArray(fields, false);
 }
 
 std::string ProcessList(bool fullPaths, bool withIds) {

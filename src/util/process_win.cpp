@@ -4,14 +4,14 @@
 
 #include "util/exec_pipe.h"
 #include "util/message_pump.h"
-#include "util/path_text.h"
 #include "util/process_analizer.h"
 #include "util/process_match.h"
 #include "util/process_psapi.h"
 #include "util/process_viewer.h"
 #include "util/snapshot_handle.h"
 #include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
 #include "util/win_handle.h"
 #include "util/window_helpers.h"
 

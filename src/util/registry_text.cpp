@@ -1,6 +1,6 @@
 #include "util/registry_text.h"
 
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

@@ -8,7 +8,7 @@
 #include "util/reg_key.h"
 #include "util/registry_text.h"
 #include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "util/exe_version.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

@@ -14,7 +14,7 @@
 #include "package/tokens.h"
 #include "package/unpack.h"
 #include "package/unpack_core.h"
-#include "util/scrambler.h"
+#include "util/text/scrambler.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "package/variable_source.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv::test {
 

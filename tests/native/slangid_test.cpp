@@ -9,7 +9,7 @@
 #include "pack_test_util.h"
 #include "package/packx.h"
 #include "package/user_language.h"
-#include "util/ksub.h"
+#include "util/text/field_list.h"
 
 namespace kv {
 namespace {
@@ -28,7 +28,7 @@ protected:
 
 // A package's language table made of the given records.
 std::string Table(const std::vector<std::string>& records) {
-    return records.empty() ? std::string("|") : SUB::FromArray(records, false);
+    return records.empty() ? std::string("|") : FieldList::FromArray(records, false);
 }
 
 TGFileInfo WithTable(const std::string& table) {
@@ -53,14 +53,14 @@ TEST(LanguageNameTable, HoldsTheFiftyOneNamesInOrderWithAlignedSigns) {
         "PORTUGUESE(PORTUGAL) 2070, PORTUGUESE(BRAZIL) 1046, SERBIAN(LATIN) 2074, SERBIAN(CYRILIC) 3098";
     const std::string& table = LanguageNameTable();
     ASSERT_EQ(table.front(), '|');
-    ASSERT_EQ(SUB::Count(table), 51);
+    ASSERT_EQ(FieldList::Count(table), 51);
     std::istringstream list(expected);
     std::string item;
     for (int i = 0; std::getline(list, item, ','); ++i) {
         std::istringstream parts(item);
         std::string name, number;
         parts >> name >> number;
-        const std::string entry = SUB::Get(table, i);
+        const std::string entry = FieldList::Get(table, i);
         SCOPED_TRACE(entry);
         const size_t eq = entry.find('=');
         ASSERT_NE(eq, std::string::npos);
@@ -193,8 +193,8 @@ TEST_F(LanguageTest, CharsetFontSizeAndFontName) {
         ResetChosenLanguageRecordForTests();
         std::vector<std::string> record{"English"};
         record.insert(record.end(), c.fields.begin(), c.fields.end());
-        const TGFileInfo info = WithTable(Table({SUB::FromArray(record, false)}));
-        const std::string what = Table({SUB::FromArray(record, false)});
+        const TGFileInfo info = WithTable(Table({FieldList::FromArray(record, false)}));
+        const std::string what = Table({FieldList::FromArray(record, false)});
         EXPECT_EQ(info.LangCharset(), c.charset) << what;
         EXPECT_EQ(info.LangFontSize(), c.fontSize) << what;
         EXPECT_EQ(info.LangFontName(), c.fontName) << what;

@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "util/text_dates.h"
-#include "util/text_numbers.h"
+#include "util/text/text_dates.h"
+#include "util/text/text_numbers.h"
 
 using namespace kv;
 

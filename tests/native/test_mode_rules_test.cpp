@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "util/text_dates.h"
+#include "util/text/text_dates.h"
 
 namespace kv {
 namespace {

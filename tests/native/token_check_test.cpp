@@ -10,7 +10,7 @@
 #include "pack_test_util.h"
 #include "package/packx.h"
 #include "package/tokens.h"
-#include "util/scrambler.h"
+#include "util/text/scrambler.h"
 
 namespace kv {
 namespace {

@@ -21,7 +21,7 @@
 #include "util/signature.h"
 #include "util/signature_win.h"
 #include "util/system_library.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "package/packx.h"
 #include "util/files.h"
 #include "util/signature.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv::pack {
 namespace {

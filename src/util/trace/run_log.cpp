@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "util/cmdline.h"
-#include "util/locale_seps.h"
-#include "util/path_text.h"
+#include "util/text/locale_seps.h"
+#include "util/text/path_text.h"
 
 namespace kv {
 namespace {

@@ -1,7 +1,7 @@
 #include "agent_find.h"
 
 #include "package/agent_names.h"
-#include "util/path_text.h"
+#include "util/text/path_text.h"
 #include "util/window_helpers.h"
 
 namespace kvctl {

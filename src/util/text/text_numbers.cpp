@@ -1,13 +1,13 @@
-#include "util/text_numbers.h"
+#include "util/text/text_numbers.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "util/locale_seps.h"
 #include "util/random.h"
-#include "util/text_utils.h"
+#include "util/text/locale_seps.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

@@ -1,7 +1,7 @@
-#include "util/scrambler.h"
+#include "util/text/scrambler.h"
 
 #include "util/random.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

@@ -1,7 +1,7 @@
-#include "util/ksub.h"
+#include "util/text/field_list.h"
 
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 
@@ -42,7 +42,7 @@ std::string Join(const std::vector<std::string>& fields, char sep) {
 
 // ---- Reading --------------------------------------------------------------
 
-int SUB::Count(const std::string& list) {
+int FieldList::Count(const std::string& list) {
     if (list.size() < 2 || list.back() != list.front()) return 0;
     const char sep = list[0];
     int n = 0;
@@ -51,7 +51,7 @@ int SUB::Count(const std::string& list) {
     return n;
 }
 
-std::string SUB::Get(const std::string& list, int index, const std::string& def) {
+std::string FieldList::Get(const std::string& list, int index, const std::string& def) {
     if (list.empty() || (list.size() == 1 && list[0] == kProvisional)) return def;
     if (index == -1) index = Count(list) - 1;
     if (index < 0) return def;
@@ -69,11 +69,11 @@ std::string SUB::Get(const std::string& list, int index, const std::string& def)
     return def;
 }
 
-int64_t SUB::GetInt64(const std::string& list, int index, int64_t def) {
+int64_t FieldList::GetInt64(const std::string& list, int index, int64_t def) {
     return StrToInt64Def(Get(list, index, std::string()), def);
 }
 
-std::string SUB::GetValue(const std::string& list, const std::string& key,
+std::string FieldList::GetValue(const std::string& list, const std::string& key,
                           const std::string& defMissing, const std::string& defEmpty) {
     if (list.size() < 3 || list.back() != list.front()) return defMissing;
     const char sep = list[0];
@@ -94,7 +94,7 @@ std::string SUB::GetValue(const std::string& list, const std::string& key,
     return value.empty() ? defEmpty : value;
 }
 
-int SUB::IndexOf(const std::string& list, const std::string& item, bool prefix, int def) {
+int FieldList::IndexOf(const std::string& list, const std::string& item, bool prefix, int def) {
     const std::string text = UpperCase(Trim(list));
     const std::string upper = UpperCase(item);
     if (text.empty() || upper.empty()) return def;
@@ -113,7 +113,7 @@ int SUB::IndexOf(const std::string& list, const std::string& item, bool prefix, 
     return n;
 }
 
-bool SUB::Contains(const std::string& list, const std::string& item, bool ignoreCase, bool trim) {
+bool FieldList::Contains(const std::string& list, const std::string& item, bool ignoreCase, bool trim) {
     const std::string l = trim ? Trim(list) : list;
     const std::string it = trim ? Trim(item) : item;
     if (l.empty() || it.empty()) return false;
@@ -123,19 +123,19 @@ bool SUB::Contains(const std::string& list, const std::string& item, bool ignore
 
 // ---- Building -------------------------------------------------------------
 
-std::string SUB::Lefts(const std::string& list) {
+std::string FieldList::Lefts(const std::string& list) {
     std::string keys, values;
     SplitPairs(list, keys, values);
     return keys;
 }
 
-std::string SUB::Rights(const std::string& list) {
+std::string FieldList::Rights(const std::string& list) {
     std::string keys, values;
     SplitPairs(list, keys, values);
     return values;
 }
 
-void SUB::SplitPairs(const std::string& list, std::string& keys, std::string& values) {
+void FieldList::SplitPairs(const std::string& list, std::string& keys, std::string& values) {
     std::string k(1, kProvisional), v(1, kProvisional);
     for (const std::string& f : Fields(list)) {
         const size_t eq = f.find('=');
@@ -150,7 +150,7 @@ void SUB::SplitPairs(const std::string& list, std::string& keys, std::string& va
     values = Normalize(v);
 }
 
-std::string SUB::Zip(const std::string& keys, const std::string& values, bool dropTrailingEmpty) {
+std::string FieldList::Zip(const std::string& keys, const std::string& values, bool dropTrailingEmpty) {
     const std::string k = dropTrailingEmpty ? TrimEmpty(keys, true, false) : keys;
     const std::string v = dropTrailingEmpty ? TrimEmpty(values, true, false) : values;
     const int n = Count(k) > Count(v) ? Count(k) : Count(v);
@@ -162,14 +162,14 @@ std::string SUB::Zip(const std::string& keys, const std::string& values, bool dr
     return Normalize(r);
 }
 
-std::string SUB::Delete(const std::string& list, int index) {
+std::string FieldList::Delete(const std::string& list, int index) {
     if (list.empty() || Count(list) <= index) return list;
     std::vector<std::string> fields = Fields(list);
     if (index >= 0 && size_t(index) < fields.size()) fields.erase(fields.begin() + index);
     return Join(fields, list[0]);
 }
 
-std::string SUB::Put(const std::string& list, int index, const std::string& value) {
+std::string FieldList::Put(const std::string& list, int index, const std::string& value) {
     const std::string l = list.empty() ? std::string("|") : list;
     const char sep = l[0];
     const int64_t count = Count(l);
@@ -182,13 +182,13 @@ std::string SUB::Put(const std::string& list, int index, const std::string& valu
     return Normalize(joined);
 }
 
-std::string SUB::FromArray(const std::vector<std::string>& items, bool distinct) {
+std::string FieldList::FromArray(const std::vector<std::string>& items, bool distinct) {
     if (items.empty()) return std::string();
     const std::string r = Normalize(Join(items, kProvisional));
     return distinct ? Distinct(r) : r;
 }
 
-std::string SUB::Append(const std::string& list, const std::vector<std::string>& items,
+std::string FieldList::Append(const std::string& list, const std::vector<std::string>& items,
                         bool distinct) {
     std::string r;
     if (list.empty()) {
@@ -208,13 +208,13 @@ std::string SUB::Append(const std::string& list, const std::vector<std::string>&
     return distinct ? Distinct(r) : r;
 }
 
-std::string SUB::Reverse(const std::string& list) {
+std::string FieldList::Reverse(const std::string& list) {
     if (list.empty()) return list;
     std::vector<std::string> fields = Fields(list);
     return Join(std::vector<std::string>(fields.rbegin(), fields.rend()), list[0]);
 }
 
-std::string SUB::Distinct(const std::string& list) {
+std::string FieldList::Distinct(const std::string& list) {
     if (list.empty()) return list;
     std::string kept;
     for (const std::string& f : Fields(list))
@@ -222,7 +222,7 @@ std::string SUB::Distinct(const std::string& list) {
     return ChangeSeparator(kept, list[0]);
 }
 
-std::string SUB::TrimEmpty(const std::string& list, bool atEnd, bool atStart) {
+std::string FieldList::TrimEmpty(const std::string& list, bool atEnd, bool atStart) {
     std::string r = list;
     if (atEnd)
         for (int i = Count(r) - 1; i >= 0 && Get(r, i).empty(); --i) r = Delete(r, i);
@@ -231,7 +231,7 @@ std::string SUB::TrimEmpty(const std::string& list, bool atEnd, bool atStart) {
     return r.size() == 1 ? std::string() : r;
 }
 
-std::string SUB::Normalize(const std::string& list) {
+std::string FieldList::Normalize(const std::string& list) {
     if (list.empty()) return list;
     std::string r = Has(list, kProvisional) ? list : ReplaceChar(list, list[0], kProvisional);
     const char first = r[0];
@@ -258,7 +258,7 @@ std::string SUB::Normalize(const std::string& list) {
     return r.size() == 1 ? std::string() : r;
 }
 
-std::string SUB::ChangeSeparator(const std::string& list, char separator) {
+std::string FieldList::ChangeSeparator(const std::string& list, char separator) {
     if (list.empty()) return list;
     return ReplaceChar(list, list[0], separator);
 }

@@ -1,11 +1,11 @@
-#include "util/ksub.h"
+#include "util/text/field_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using kv::SUB;
+using kv::FieldList;
 using namespace std::string_literals;
 
 namespace {
@@ -14,17 +14,17 @@ const std::string kMonths = "||JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|"
 // Every separator candidate, so that none is free.
 const std::string kAllCandidates = "|*~^!@#$&\xff";
 
-TEST(SubCount, Table) {
+TEST(FieldListCount, Table) {
     struct Case { std::string list; int count; } cases[] = {
         {"", 0}, {"|", 0}, {"|a", 0}, {"||", 1}, {"|a||b|", 3}, {"|a|b|", 2},
         {"*a|b*", 1},
         {"|a\0b|c|"s, 0},  // the scan stops at code 0
         {"|a|b\0|"s, 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(SUB::Count(c.list), c.count) << c.list;
+    for (const auto& c : cases) EXPECT_EQ(FieldList::Count(c.list), c.count) << c.list;
 }
 
-TEST(SubGet, Table) {
+TEST(FieldListGet, Table) {
     struct Case { std::string list; int index; std::string expected; } cases[] = {
         {"|a||b|", 0, "a"}, {"|a||b|", 1, "x"}, {"|a||b|", 2, "b"},
         {"|a||b|", -1, "b"}, {"|a||b|", 3, "x"}, {"|a||b|", -2, "x"},
@@ -36,19 +36,19 @@ TEST(SubGet, Table) {
         {kMonths, -1, "DEC"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SUB::Get(c.list, c.index, "x"), c.expected) << c.list << " @" << c.index;
-    EXPECT_EQ(SUB::Get(kMonths, 0), "");
+        EXPECT_EQ(FieldList::Get(c.list, c.index, "x"), c.expected) << c.list << " @" << c.index;
+    EXPECT_EQ(FieldList::Get(kMonths, 0), "");
 }
 
-TEST(SubGetInt64, Table) {
+TEST(FieldListGetInt64, Table) {
     const std::string list = "|12|-5|$1F|abc||9x| 7|9223372036854775808|";
     struct Case { int index; int64_t expected; } cases[] = {
         {0, 12}, {1, -5}, {2, 31}, {3, -99}, {4, -99}, {5, -99}, {6, 7}, {7, -99}, {20, -99},
     };
-    for (const auto& c : cases) EXPECT_EQ(SUB::GetInt64(list, c.index, -99), c.expected) << c.index;
+    for (const auto& c : cases) EXPECT_EQ(FieldList::GetInt64(list, c.index, -99), c.expected) << c.index;
 }
 
-TEST(SubGetValue, Table) {
+TEST(FieldListGetValue, Table) {
     struct Case { std::string list, key, expected; } cases[] = {
         {"|A=1|b = 2|", "B", " 2"},        // blank before '=' goes, the one after stays
         {"|A=|", "a", "E"},                // present without value
@@ -67,10 +67,10 @@ TEST(SubGetValue, Table) {
         {"||", "k", "M"},                  // shorter than 3
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SUB::GetValue(c.list, c.key, "M", "E"), c.expected) << c.list << " / " << c.key;
+        EXPECT_EQ(FieldList::GetValue(c.list, c.key, "M", "E"), c.expected) << c.list << " / " << c.key;
 }
 
-TEST(SubIndexOf, Table) {
+TEST(FieldListIndexOf, Table) {
     struct Case { std::string list, item; bool prefix; int expected; } cases[] = {
         {"|Alpha|Beta|", "beta", false, 1},
         {"|Alpha|Beta|", "AL", true, 0},
@@ -86,10 +86,10 @@ TEST(SubIndexOf, Table) {
         {"", "a", false, -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SUB::IndexOf(c.list, c.item, c.prefix, -1), c.expected) << c.list << " / " << c.item;
+        EXPECT_EQ(FieldList::IndexOf(c.list, c.item, c.prefix, -1), c.expected) << c.list << " / " << c.item;
 }
 
-TEST(SubContains, Table) {
+TEST(FieldListContains, Table) {
     struct Case { std::string list, item; bool ignoreCase, trim, expected; } cases[] = {
         {"|a|B|", "b", true, false, true},
         {"|a|B|", "b", false, false, false},
@@ -102,11 +102,11 @@ TEST(SubContains, Table) {
         {"|a|b|", "  ", true, true, false},       // empty after trimming
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SUB::Contains(c.list, c.item, c.ignoreCase, c.trim), c.expected)
+        EXPECT_EQ(FieldList::Contains(c.list, c.item, c.ignoreCase, c.trim), c.expected)
             << c.list << " / " << c.item;
 }
 
-TEST(SubPairs, LeftsRightsSplitPairs) {
+TEST(FieldListPairs, LeftsRightsSplitPairs) {
     struct Case { std::string list, keys, values; } cases[] = {
         {"|a=1|b|c=|=d|", "|a||c||", "|1|||d|"},
         {"*x=a|b*y=2*", "|x|y|", "*a|b*2*"},   // each side chooses its own separator
@@ -115,16 +115,16 @@ TEST(SubPairs, LeftsRightsSplitPairs) {
         {"|", "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SUB::Lefts(c.list), c.keys) << c.list;
-        EXPECT_EQ(SUB::Rights(c.list), c.values) << c.list;
+        EXPECT_EQ(FieldList::Lefts(c.list), c.keys) << c.list;
+        EXPECT_EQ(FieldList::Rights(c.list), c.values) << c.list;
         std::string k = "junk", v = "junk";
-        SUB::SplitPairs(c.list, k, v);
+        FieldList::SplitPairs(c.list, k, v);
         EXPECT_EQ(k, c.keys) << c.list;
         EXPECT_EQ(v, c.values) << c.list;
     }
 }
 
-TEST(SubZip, Table) {
+TEST(FieldListZip, Table) {
     struct Case { std::string keys, values; bool drop; std::string expected; } cases[] = {
         {"|a|b|c|", "|1|2|", false, "|a=1|b=2|c=|"},
         {"|a|b|", "|1|2|3|", false, "|a=1|b=2|=3|"},
@@ -134,10 +134,10 @@ TEST(SubZip, Table) {
         {"", "", false, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SUB::Zip(c.keys, c.values, c.drop), c.expected) << c.keys << " + " << c.values;
+        EXPECT_EQ(FieldList::Zip(c.keys, c.values, c.drop), c.expected) << c.keys << " + " << c.values;
 }
 
-TEST(SubDelete, Table) {
+TEST(FieldListDelete, Table) {
     struct Case { std::string list; int index; std::string expected; } cases[] = {
         {"|a|b|c|", 1, "|a|c|"},
         {"|a|b|c|", 0, "|b|c|"},
@@ -150,10 +150,10 @@ TEST(SubDelete, Table) {
         {"", 0, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SUB::Delete(c.list, c.index), c.expected) << c.list << " @" << c.index;
+        EXPECT_EQ(FieldList::Delete(c.list, c.index), c.expected) << c.list << " @" << c.index;
 }
 
-TEST(SubPut, Table) {
+TEST(FieldListPut, Table) {
     struct Case { std::string list; int index; std::string value, expected; } cases[] = {
         {"", 2, "v", "|||v|"},
         {"|a|b|", 1, "x|y", "*a*x|y*"},   // first free candidate
@@ -166,15 +166,15 @@ TEST(SubPut, Table) {
         {"|a|b|", 1, "", "|a||"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SUB::Put(c.list, c.index, c.value), c.expected) << c.list << " @" << c.index;
+        EXPECT_EQ(FieldList::Put(c.list, c.index, c.value), c.expected) << c.list << " @" << c.index;
 }
 
-TEST(SubFromArrayAppend, Table) {
-    EXPECT_EQ(SUB::FromArray({}, false), "");
-    EXPECT_EQ(SUB::FromArray({"a", "b|c"}, false), "*a*b|c*");
-    EXPECT_EQ(SUB::FromArray({"a", "b"}, false), "|a|b|");
-    EXPECT_EQ(SUB::FromArray({""}, false), "||");
-    EXPECT_EQ(SUB::FromArray({"a", "A", "", "b"}, true), "|a|b|");
+TEST(FieldListFromArrayAppend, Table) {
+    EXPECT_EQ(FieldList::FromArray({}, false), "");
+    EXPECT_EQ(FieldList::FromArray({"a", "b|c"}, false), "*a*b|c*");
+    EXPECT_EQ(FieldList::FromArray({"a", "b"}, false), "|a|b|");
+    EXPECT_EQ(FieldList::FromArray({""}, false), "||");
+    EXPECT_EQ(FieldList::FromArray({"a", "A", "", "b"}, true), "|a|b|");
 
     struct Case { std::string list; std::vector<std::string> items; bool distinct; std::string expected; };
     const Case cases[] = {
@@ -187,18 +187,18 @@ TEST(SubFromArrayAppend, Table) {
         {"", {"a", "a"}, true, "|a|"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SUB::Append(c.list, c.items, c.distinct), c.expected) << c.list;
+        EXPECT_EQ(FieldList::Append(c.list, c.items, c.distinct), c.expected) << c.list;
 }
 
-TEST(SubReverse, Table) {
+TEST(FieldListReverse, Table) {
     struct Case { std::string list, expected; } cases[] = {
         {"|a|b|c|", "|c|b|a|"}, {"", ""}, {"|", "|"}, {"||", "||"}, {"|a||", "||a|"},
         {"|a|b", "|a|"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SUB::Reverse(c.list), c.expected) << c.list;
+    for (const auto& c : cases) EXPECT_EQ(FieldList::Reverse(c.list), c.expected) << c.list;
 }
 
-TEST(SubDistinct, Table) {
+TEST(FieldListDistinct, Table) {
     struct Case { std::string list, expected; } cases[] = {
         {"|a|A|| a|b|", "|a|b|"},
         {"*x*X*y*", "*x*y*"},          // the input's separator comes back
@@ -207,10 +207,10 @@ TEST(SubDistinct, Table) {
         {"||", ""},
         {"|B|a|b|", "|B|a|"},          // first spelling kept
     };
-    for (const auto& c : cases) EXPECT_EQ(SUB::Distinct(c.list), c.expected) << c.list;
+    for (const auto& c : cases) EXPECT_EQ(FieldList::Distinct(c.list), c.expected) << c.list;
 }
 
-TEST(SubTrimEmpty, Table) {
+TEST(FieldListTrimEmpty, Table) {
     struct Case { std::string list; bool atEnd, atStart; std::string expected; } cases[] = {
         {"|||", true, true, ""},
         {"||a||", true, false, "||a|"},
@@ -221,10 +221,10 @@ TEST(SubTrimEmpty, Table) {
         {"||", false, false, "||"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SUB::TrimEmpty(c.list, c.atEnd, c.atStart), c.expected) << c.list;
+        EXPECT_EQ(FieldList::TrimEmpty(c.list, c.atEnd, c.atStart), c.expected) << c.list;
 }
 
-TEST(SubNormalize, Table) {
+TEST(FieldListNormalize, Table) {
     struct Case { std::string list, expected; } cases[] = {
         {"", ""},
         {"*a*b*", "|a|b|"},
@@ -236,27 +236,27 @@ TEST(SubNormalize, Table) {
         {"\0"s, ""},
         {"|a\0b|"s, "*a\0b*"s},   // a code 0 inside: only the first character is replaced
     };
-    for (const auto& c : cases) EXPECT_EQ(SUB::Normalize(c.list), c.expected) << c.list;
+    for (const auto& c : cases) EXPECT_EQ(FieldList::Normalize(c.list), c.expected) << c.list;
 }
 
-TEST(SubNormalize, AllCandidatesTakenKeepsFieldsReadable) {
+TEST(FieldListNormalize, AllCandidatesTakenKeepsFieldsReadable) {
     const std::string built = "\0"s + kAllCandidates + "\0x\0"s;
-    const std::string r = SUB::Normalize(built);
+    const std::string r = FieldList::Normalize(built);
     ASSERT_FALSE(r.empty());
     EXPECT_EQ(r[0], '\x01');
-    EXPECT_EQ(SUB::Count(r), 2);
-    EXPECT_EQ(SUB::Get(r, 0), kAllCandidates);
-    EXPECT_EQ(SUB::Get(r, 1), "x");
+    EXPECT_EQ(FieldList::Count(r), 2);
+    EXPECT_EQ(FieldList::Get(r, 0), kAllCandidates);
+    EXPECT_EQ(FieldList::Get(r, 1), "x");
     // The same through a building operation.
-    const std::string put = SUB::Put("|a|", 1, kAllCandidates);
-    EXPECT_EQ(SUB::Get(put, 0), "a");
-    EXPECT_EQ(SUB::Get(put, 1), kAllCandidates);
+    const std::string put = FieldList::Put("|a|", 1, kAllCandidates);
+    EXPECT_EQ(FieldList::Get(put, 0), "a");
+    EXPECT_EQ(FieldList::Get(put, 1), kAllCandidates);
 }
 
-TEST(SubChangeSeparator, Table) {
-    EXPECT_EQ(SUB::ChangeSeparator("|a|b|", '*'), "*a*b*");
-    EXPECT_EQ(SUB::ChangeSeparator("", '*'), "");
-    EXPECT_EQ(SUB::ChangeSeparator("|a*b|", '*'), "*a*b*");  // fields are not checked
+TEST(FieldListChangeSeparator, Table) {
+    EXPECT_EQ(FieldList::ChangeSeparator("|a|b|", '*'), "*a*b*");
+    EXPECT_EQ(FieldList::ChangeSeparator("", '*'), "");
+    EXPECT_EQ(FieldList::ChangeSeparator("|a*b|", '*'), "*a*b*");  // fields are not checked
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "util/version_text.h"
+#include "util/text/version_text.h"
 
 #include <cstdio>
 
-#include "util/ksub.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/field_list.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 
@@ -12,7 +12,7 @@ std::string NormalizeVersion(const std::string& text, int width, int count) {
     const std::string digits = KeepChars(ReplaceChar(text, ',', '.'), "0123456789.", std::string());
     const std::string list = "." + digits + ".";
     std::string out;
-    for (int i = 0; i < count; ++i) out += ZeroPad(IntToStr(SUB::GetInt64(list, i, 0)), width) + ".";
+    for (int i = 0; i < count; ++i) out += ZeroPad(IntToStr(FieldList::GetInt64(list, i, 0)), width) + ".";
     return StripChar(out, '.', true, false);
 }
 

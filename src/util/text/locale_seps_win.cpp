@@ -1,4 +1,4 @@
-#include "util/locale_seps.h"
+#include "util/text/locale_seps.h"
 
 #include <windows.h>
 

@@ -1,17 +1,17 @@
 #pragma once
 // Field lists: a text whose first character is the separator and which
-// ends with it, e.g. "|&OK|&Cancel|". Fields are numbered from 0. SUB is
-// the one place that reads and builds such texts; it has no state and
-// never changes its arguments.
+// ends with it, e.g. "|&OK|&Cancel|". Fields are numbered from 0.
+// FieldList is the one place that reads and builds such texts; it has no
+// state and never changes its arguments.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kv {
 
-class SUB {
+class FieldList {
 public:
-    SUB() = delete;
+    FieldList() = delete;
 
     // Number of fields; 0 unless the list is at least 2 long and ends with
     // its separator. The scan stops at the first code 0.

@@ -1,4 +1,4 @@
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

@@ -1,10 +1,10 @@
-#include "util/text_dates.h"
+#include "util/text/text_dates.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "util/ksub.h"
-#include "util/locale_seps.h"
+#include "util/text/field_list.h"
+#include "util/text/locale_seps.h"
 
 namespace kv {
 namespace {
@@ -80,7 +80,7 @@ namespace {
 
 std::string DateTextOf(const DateTimeParts& p) {
     static const char kMonths[] = "||JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|";
-    return Two(p.day) + '-' + SUB::Get(kMonths, p.month) + '-' + Four(p.year);
+    return Two(p.day) + '-' + FieldList::Get(kMonths, p.month) + '-' + Four(p.year);
 }
 
 }  // namespace

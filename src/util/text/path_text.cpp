@@ -1,6 +1,6 @@
-#include "util/path_text.h"
+#include "util/text/path_text.h"
 
-#include "util/locale_seps.h"
+#include "util/text/locale_seps.h"
 
 namespace kv {
 namespace {
