@@ -5,7 +5,7 @@
 
 #include "package/file_source.h"
 #include "package/packx.h"
-#include "util/random.h"
+#include "util/crypto/random.h"
 #include "util/text/scrambler.h"
 
 namespace kv {

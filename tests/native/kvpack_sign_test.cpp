@@ -13,7 +13,7 @@
 #include "pack_test_util.h"
 #include "package/packx.h"
 #include "package/signed_file.h"
-#include "util/signature.h"
+#include "util/crypto/signature.h"
 #include "util/text/field_list.h"
 
 namespace kv {

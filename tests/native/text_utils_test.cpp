@@ -1,4 +1,4 @@
-#include "util/random.h"
+#include "util/crypto/random.h"
 #include "util/text/path_text.h"
 #include "util/text/text_dates.h"
 #include "util/text/text_numbers.h"

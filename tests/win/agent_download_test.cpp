@@ -19,7 +19,7 @@
 #include "kvpack/signing.h"
 #include "kvpack/token_text.h"
 #include "package/run_package.h"
-#include "util/signature.h"
+#include "util/crypto/signature.h"
 #include "util/sysinfo.h"
 #include "util/trace/trace_channel.h"
 #include "util/win_handle.h"

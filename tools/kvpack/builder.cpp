@@ -17,8 +17,8 @@
 #include "package/checksum.h"
 #include "package/file_source.h"
 #include "package/packx.h"
+#include "util/crypto/signature.h"
 #include "util/files.h"
-#include "util/signature.h"
 #include "util/text/text_utils.h"
 
 namespace kv::pack {

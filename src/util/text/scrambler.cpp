@@ -1,6 +1,6 @@
 #include "util/text/scrambler.h"
 
-#include "util/random.h"
+#include "util/crypto/random.h"
 #include "util/text/text_utils.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "util/random.h"
+#include "util/crypto/random.h"
 #include "util/text/locale_seps.h"
 #include "util/text/text_utils.h"
 

@@ -1,4 +1,4 @@
-#include "util/random.h"
+#include "util/crypto/random.h"
 
 namespace kv {
 

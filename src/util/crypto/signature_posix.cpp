@@ -5,9 +5,9 @@
 #include <openssl/err.h>
 #include <openssl/params.h>
 
-#include "util/openssl_posix.h"
-#include "util/sha256.h"
-#include "util/signature.h"
+#include "util/crypto/openssl_posix.h"
+#include "util/crypto/sha256.h"
+#include "util/crypto/signature.h"
 
 namespace kv {
 namespace {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "util/random.h"
+#include "util/crypto/random.h"
 
 // The system's generator behind CryptGenRandom, exported by advapi32 (a
 // known DLL) under this name since Windows XP.

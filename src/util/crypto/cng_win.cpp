@@ -1,9 +1,9 @@
-#include "util/cng_win.h"
+#include "util/crypto/cng_win.h"
 
 #include <cstring>
 #include <vector>
 
-#include "util/signature.h"
+#include "util/crypto/signature.h"
 #include "util/system_library.h"
 
 namespace kv {

@@ -1,8 +1,8 @@
 // Signature verification with the system's CNG.
-#include "util/signature_win.h"
+#include "util/crypto/signature_win.h"
 
-#include "util/sha256.h"
-#include "util/signature.h"
+#include "util/crypto/sha256.h"
+#include "util/crypto/signature.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "util/random.h"
+#include "util/crypto/random.h"
 
 namespace kv {
 

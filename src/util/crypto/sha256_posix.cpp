@@ -1,6 +1,6 @@
 // SHA-256 with libcrypto (native builds).
-#include "util/openssl_posix.h"
-#include "util/sha256.h"
+#include "util/crypto/openssl_posix.h"
+#include "util/crypto/sha256.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 // own status (tests tell a refused signature from a refused key by it).
 #include <string>
 
-#include "util/cng_win.h"
+#include "util/crypto/cng_win.h"
 
 namespace kv {
 

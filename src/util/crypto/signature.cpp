@@ -1,8 +1,8 @@
 // The portable half of signature checking: key texts, sizes, and the
 // message digest in front of the provider's verification.
-#include "util/signature.h"
+#include "util/crypto/signature.h"
 
-#include "util/sha256.h"
+#include "util/crypto/sha256.h"
 
 namespace kv {
 namespace {

@@ -1,4 +1,4 @@
-#include "util/sha256.h"
+#include "util/crypto/sha256.h"
 
 namespace kv {
 

@@ -2,8 +2,8 @@
 // BCryptHash came only with Windows 10).
 #include <vector>
 
-#include "util/cng_win.h"
-#include "util/sha256.h"
+#include "util/crypto/cng_win.h"
+#include "util/crypto/sha256.h"
 
 namespace kv {
 
