@@ -5,9 +5,9 @@
 #include "dialogs/inform_layout.h"
 #include "dialogs/inform_state_win.h"
 #include "dialogs/modal_loop_win.h"
-#include "util/system_library.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/system_library_win.h"
 #include "util/window_helpers.h"
 
 namespace kv {

@@ -12,7 +12,7 @@
 
 #include "dialogs/msgbox_buttons.h"
 #include "dialogs/msgbox_layout.h"
-#include "util/gdi_handle.h"
+#include "util/win/gdi_handle_win.h"
 
 namespace kv {
 

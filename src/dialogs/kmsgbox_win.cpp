@@ -6,9 +6,9 @@
 #include "dialogs/modal_loop_win.h"
 #include "dialogs/msgbox_markup.h"
 #include "dialogs/msgbox_win.h"
-#include "util/dc_handle.h"
 #include "util/message_pump.h"
-#include "util/system_library.h"
+#include "util/win/dc_handle_win.h"
+#include "util/win/system_library_win.h"
 #include "util/window_helpers.h"
 
 namespace kv {

@@ -9,12 +9,12 @@
 #include "inet/prog_bar.h"
 #include "inet/wininet_api_win.h"
 #include "util/files.h"
-#include "util/find_handle.h"
 #include "util/message_pump.h"
 #include "util/sysinfo.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/find_handle_win.h"
 #include "window/download_abort.h"
 
 namespace kv {

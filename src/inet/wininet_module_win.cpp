@@ -3,8 +3,8 @@
 #include "inet/http_rules.h"
 #include "inet/wininet_api_win.h"
 #include "inet/wininet_module.h"
-#include "util/system_library.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
+#include "util/win/system_library_win.h"
 
 namespace kv {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "util/files.h"
 #include "util/sysinfo.h"
-#include "util/system_library.h"
+#include "util/win/system_library_win.h"
 
 namespace kv {
 namespace {

@@ -10,11 +10,11 @@
 #include "util/cmdline.h"
 #include "util/exit_code.h"
 #include "util/files.h"
-#include "util/global_atom_win.h"
 #include "util/message_pump.h"
 #include "util/process.h"
 #include "util/process_start.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/global_atom_win.h"
 #include "window/main_window.h"
 
 namespace kv {

@@ -6,8 +6,8 @@
 #include "stub/stub.h"
 #include "util/cmdline.h"
 #include "util/sysinfo.h"
-#include "util/system_library.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/system_library_win.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Before anything can load a library: nothing may come from the

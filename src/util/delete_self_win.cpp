@@ -8,7 +8,7 @@
 #include "util/process_start.h"
 #include "util/self_delete_script.h"
 #include "util/sysinfo.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kv {
 namespace {

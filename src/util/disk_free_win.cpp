@@ -3,7 +3,7 @@
 
 #include "util/disk_free_path.h"
 #include "util/files.h"
-#include "util/system_library.h"
+#include "util/win/system_library_win.h"
 
 namespace kv {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "util/sysinfo.h"
-#include "util/system_library.h"
 #include "util/text/text_utils.h"
 #include "util/text/version_text.h"
 #include "util/trace/trace_lines.h"
+#include "util/win/system_library_win.h"
 
 namespace kv {
 namespace {

@@ -8,7 +8,7 @@
 #include "util/process_start.h"
 #include "util/sysinfo.h"
 #include "util/text/text_utils.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kv {
 namespace {

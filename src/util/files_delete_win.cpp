@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "util/files.h"
-#include "util/find_handle.h"
 #include "util/text/path_text.h"
+#include "util/win/find_handle_win.h"
 
 namespace kv {
 namespace {

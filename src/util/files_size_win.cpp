@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "util/files.h"
-#include "util/find_handle.h"
-#include "util/win_handle.h"
+#include "util/win/find_handle_win.h"
+#include "util/win/handle_win.h"
 
 namespace kv {
 namespace {

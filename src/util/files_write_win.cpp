@@ -3,7 +3,7 @@
 
 #include "util/file_chunks.h"
 #include "util/files.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kv {
 namespace {

@@ -3,7 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #include "util/process_psapi.h"
 
-#include "util/system_library.h"
 #include "util/text/path_text.h"
+#include "util/win/system_library_win.h"
 
 namespace kv {
 namespace {

@@ -12,7 +12,7 @@
 #include "util/sysinfo.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 #include "util/window_helpers.h"
 
 namespace kv {

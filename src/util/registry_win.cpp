@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "util/reg_key.h"
 #include "util/registry_text.h"
 #include "util/sysinfo.h"
 #include "util/text/text_utils.h"
+#include "util/win/reg_key_win.h"
 
 namespace kv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "util/dc_handle.h"
+#include "util/win/dc_handle_win.h"
 
 namespace kv {
 

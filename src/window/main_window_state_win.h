@@ -3,7 +3,7 @@
 // (creation, window procedure, progress, status line).
 #include <windows.h>
 
-#include "util/gdi_handle.h"
+#include "util/win/gdi_handle_win.h"
 #include "window/main_window.h"
 
 namespace kv {

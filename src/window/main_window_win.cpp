@@ -5,7 +5,7 @@
 
 #include "dialogs/msgbox_font.h"
 #include "util/cmdline.h"
-#include "util/system_library.h"
+#include "util/win/system_library_win.h"
 #include "util/window_helpers.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"

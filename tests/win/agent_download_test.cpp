@@ -22,7 +22,7 @@
 #include "util/crypto/signature.h"
 #include "util/sysinfo.h"
 #include "util/trace/trace_channel.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 #include "window/agent_state.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"

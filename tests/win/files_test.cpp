@@ -12,7 +12,7 @@
 #include "harness/harness.h"
 #include "import_hook.h"
 #include "util/files.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace {
 

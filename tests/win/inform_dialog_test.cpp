@@ -18,8 +18,8 @@
 #include "harness/inform_layout.h"
 #include "harness/product_record.h"
 #include "harness/web_handler.h"
-#include "util/dc_handle.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/dc_handle_win.h"
 #include "util/window_helpers.h"
 
 namespace {

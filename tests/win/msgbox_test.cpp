@@ -14,8 +14,8 @@
 #include "dialogs/msgbox_layout.h"
 #include "dialogs/msgbox_win.h"
 #include "harness/harness.h"
-#include "util/dc_handle.h"
 #include "util/message_pump.h"
+#include "util/win/dc_handle_win.h"
 #include "util/window_helpers.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "util/crypto/sha256.h"
 #include "util/crypto/signature.h"
 #include "util/crypto/signature_win.h"
-#include "util/system_library.h"
 #include "util/text/text_utils.h"
+#include "util/win/system_library_win.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "harness/harness.h"
 #include "sysprobe_util.h"
 #include "util/exe_version.h"
-#include "util/reg_key.h"
 #include "util/sysinfo.h"
-#include "util/system_library.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/reg_key_win.h"
+#include "util/win/system_library_win.h"
 #include "util/window_helpers.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "setup/temp_folder.h"
 #include "util/files.h"
 #include "util/folder_security_win.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kv {
 // For the test's failure messages.

@@ -14,7 +14,7 @@
 #include "util/crypto/cng_win.h"
 #include "util/crypto/sha256.h"
 #include "util/crypto/signature.h"
-#include "util/system_library.h"
+#include "util/win/system_library_win.h"
 
 namespace kv::pack {
 namespace {

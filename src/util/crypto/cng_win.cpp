@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "util/crypto/signature.h"
-#include "util/system_library.h"
+#include "util/win/system_library_win.h"
 
 namespace kv {
 namespace {

@@ -3,10 +3,10 @@
 // file.
 #include <windows.h>
 
-#include "util/global_atom_win.h"
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_protocol.h"
-#include "util/win_handle.h"
+#include "util/win/global_atom_win.h"
+#include "util/win/handle_win.h"
 
 namespace kv {
 namespace {

@@ -17,7 +17,7 @@
 #include "package/shell_dir_win.h"
 #include "util/exe_version.h"
 #include "util/sysinfo.h"
-#include "util/system_library.h"
+#include "util/win/system_library_win.h"
 
 namespace {
 

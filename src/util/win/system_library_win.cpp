@@ -1,4 +1,4 @@
-#include "util/system_library.h"
+#include "util/win/system_library_win.h"
 
 #include <cstdint>
 
