@@ -11,11 +11,11 @@
 #include "package/packx.h"
 #include "package/run_package.h"
 #include "package/stubglob.h"
-#include "util/message_pump.h"
 #include "util/process_start.h"
-#include "util/sysinfo.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
+#include "util/ui/message_pump.h"
+#include "util/win/last_error_win.h"
 #include "window/agent_state.h"
 #include "window/main_window.h"
 

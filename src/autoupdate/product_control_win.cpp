@@ -5,9 +5,9 @@
 #include "autoupdate/update_boxes_win.h"
 #include "util/process.h"
 #include "util/process_start.h"
-#include "util/sysinfo.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/last_error_win.h"
 #include "window/main_window.h"
 
 namespace kv {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "autoupdate/test_mode_rules.h"
-#include "util/clock.h"
-#include "util/sysinfo.h"
+#include "util/system/clock.h"
+#include "util/system/registry.h"
 #include "util/text/text_dates.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"

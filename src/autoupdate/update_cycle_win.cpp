@@ -18,12 +18,12 @@
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
 #include "util/files.h"
-#include "util/message_pump.h"
 #include "util/process.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
+#include "util/ui/message_pump.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
 

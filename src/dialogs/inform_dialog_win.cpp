@@ -7,8 +7,8 @@
 #include "dialogs/modal_loop_win.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
+#include "util/ui/window_helpers_win.h"
 #include "util/win/system_library_win.h"
-#include "util/window_helpers.h"
 
 namespace kv {
 namespace {

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "dialogs/kmsgbox_state_win.h"
-#include "util/message_pump.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_lines.h"
+#include "util/ui/autoplay.h"
 
 namespace kv {
 

@@ -6,10 +6,10 @@
 #include "dialogs/modal_loop_win.h"
 #include "dialogs/msgbox_markup.h"
 #include "dialogs/msgbox_win.h"
-#include "util/message_pump.h"
+#include "util/system/developer_mode.h"
+#include "util/ui/window_helpers_win.h"
 #include "util/win/dc_handle_win.h"
 #include "util/win/system_library_win.h"
-#include "util/window_helpers.h"
 
 namespace kv {
 namespace {

@@ -1,6 +1,6 @@
 #include "dialogs/msgbox_win.h"
 
-#include "util/message_pump.h"
+#include "util/ui/message_pump.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "util/clock.h"
+#include "util/system/clock.h"
 #include "util/text/text_numbers.h"
 
 namespace kv {

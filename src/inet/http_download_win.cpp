@@ -9,12 +9,13 @@
 #include "inet/prog_bar.h"
 #include "inet/wininet_api_win.h"
 #include "util/files.h"
-#include "util/message_pump.h"
-#include "util/sysinfo.h"
+#include "util/system/clock.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
+#include "util/ui/message_pump.h"
 #include "util/win/find_handle_win.h"
+#include "util/win/last_error_win.h"
 #include "window/download_abort.h"
 
 namespace kv {

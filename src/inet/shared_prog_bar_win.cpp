@@ -1,5 +1,5 @@
 #include "inet/prog_bar.h"
-#include "util/message_pump.h"
+#include "util/ui/message_pump.h"
 
 namespace kv {
 namespace {

@@ -7,7 +7,10 @@
 #include "package/shell_dir_win.h"
 #include "util/cmdline.h"
 #include "util/files.h"
-#include "util/sysinfo.h"
+#include "util/system/registry.h"
+#include "util/system/system_folders.h"
+#include "util/system/user_names.h"
+#include "util/system/win64.h"
 #include "util/text/locale_seps.h"
 #include "util/text/path_text.h"
 
@@ -98,7 +101,7 @@ std::string OriginExe() {
     if (!known) {
         known = true;
         origin = GetSwitch("/OriginExe=");
-        if (origin.empty()) origin = ProgramPath(false);
+        if (origin.empty()) origin = ModuleProgramPath(false);
     }
     return origin;
 }

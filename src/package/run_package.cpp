@@ -46,11 +46,11 @@ bool RunPackageDamaged() { return g_runPackageDamaged; }
 bool ThisIs_AutoUpdateProg() { return g_isAutoUpdateProg; }
 
 bool ThisIs_Plain_AutoUpdate_Exe() {
-    return IsPlainAgentName(g_isAutoUpdateProg, ExtractFileName(ProgramPath()), RunPackage().AgentExeName());
+    return IsPlainAgentName(g_isAutoUpdateProg, ExtractFileName(CommandLineProgramPath()), RunPackage().AgentExeName());
 }
 
 bool ThisIs_X_AutoUpdate_Exe() {
-    return IsXAgentName(g_isAutoUpdateProg, ExtractFileName(ProgramPath()), RunPackage().AgentExeName());
+    return IsXAgentName(g_isAutoUpdateProg, ExtractFileName(CommandLineProgramPath()), RunPackage().AgentExeName());
 }
 
 }  // namespace kv

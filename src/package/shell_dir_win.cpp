@@ -5,7 +5,8 @@
 #include <shlobj.h>
 
 #include "util/files.h"
-#include "util/sysinfo.h"
+#include "util/system/system_folders.h"
+#include "util/system/user_names.h"
 #include "util/win/system_library_win.h"
 
 namespace kv {

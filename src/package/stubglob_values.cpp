@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "util/system/clock.h"
 #include "util/text/text_dates.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"

@@ -4,9 +4,9 @@
 #include "package/run_package.h"
 #include "package/stubglob.h"
 #include "util/ini.h"
-#include "util/sysinfo.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/last_error_win.h"
 
 namespace kv {
 namespace {

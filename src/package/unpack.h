@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "util/progress.h"
+#include "util/ui/progress.h"
 
 namespace kv {
 

@@ -7,10 +7,10 @@
 #include "package/file_source.h"
 #include "package/unpack_parts_win.h"
 #include "util/files.h"
-#include "util/message_pump.h"
-#include "util/sysinfo.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
+#include "util/ui/message_pump.h"
+#include "util/win/last_error_win.h"
 
 namespace kv::unpack {
 namespace {

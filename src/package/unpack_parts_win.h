@@ -8,7 +8,7 @@
 #include "package/byte_source.h"
 #include "package/unpack.h"
 #include "package/unpack_core.h"
-#include "util/progress.h"
+#include "util/ui/progress.h"
 
 namespace kv::unpack {
 

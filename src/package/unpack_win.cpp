@@ -13,10 +13,11 @@
 #include "package/unpack_core.h"
 #include "package/unpack_parts_win.h"
 #include "util/files.h"
-#include "util/message_pump.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
+#include "util/ui/autoplay.h"
+#include "util/ui/message_pump.h"
 
 namespace kv {
 namespace {

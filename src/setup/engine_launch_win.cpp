@@ -10,10 +10,10 @@
 #include "util/cmdline.h"
 #include "util/exit_code.h"
 #include "util/files.h"
-#include "util/message_pump.h"
 #include "util/process.h"
 #include "util/process_start.h"
 #include "util/trace/trace_channel.h"
+#include "util/ui/message_pump.h"
 #include "util/win/global_atom_win.h"
 #include "window/main_window.h"
 
@@ -44,7 +44,7 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     in.engineCommand = engineCommand;
     in.extraArguments = extraArguments;
     in.token = HandOverToken(GetCurrentThreadId());
-    in.stubPath = ProgramPath();
+    in.stubPath = CommandLineProgramPath();
     in.autoUpdateProgram = ThisIs_AutoUpdateProg();
     // Read before the engine runs: the engine may rewrite the settings.
     const std::string startUpLink = StartUpLink();

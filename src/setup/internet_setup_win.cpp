@@ -24,13 +24,13 @@
 #include "util/cmdline.h"
 #include "util/exit_code.h"
 #include "util/files.h"
-#include "util/message_pump.h"
-#include "util/sysinfo.h"
+#include "util/system/system_folders.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
+#include "util/ui/message_pump.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
 
@@ -51,7 +51,7 @@ void WriteAgentProgram(const std::string& agentName) {
         TraceLine(Pid() + " New AU-Agent: no usable name in " + agentName);
         return;
     }
-    const std::string stub = ProgramPath();
+    const std::string stub = CommandLineProgramPath();
     const std::string target = SetupTempFolder() + "\\" + name;
     const bool written =
         WriteFileText(target, InternetAgentProgram(ReadFilePart(stub, 0, 0)), FileDosDateTime(stub), false);

@@ -19,11 +19,11 @@
 #include "util/cmdline.h"
 #include "util/exit_code.h"
 #include "util/files.h"
-#include "util/message_pump.h"
-#include "util/sysinfo.h"
+#include "util/system/registry.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
+#include "util/ui/message_pump.h"
 #include "window/main_window.h"
 
 namespace kv {
@@ -170,7 +170,7 @@ void RunSetupFlow() {
         RunInternetSetup(agentName);
     } else {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
-        const std::string packagePath = spanDisk.empty() ? ProgramPath() : spanDisk;
+        const std::string packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
         TraceLine(Pid() + " ==== setup flow: " + packagePath);
         // Nothing may unwind past the flow: the timer is stopped, so the

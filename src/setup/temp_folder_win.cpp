@@ -7,7 +7,7 @@
 #include "setup/temp_folder.h"
 #include "util/files.h"
 #include "util/folder_security_win.h"
-#include "util/sysinfo.h"
+#include "util/system/system_folders.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
@@ -89,7 +89,7 @@ FreshFolder MakeFreshTempFolder(const std::string& folder) {
 
 std::string SetupTempFolder() {
     if (KeptSetupTempFolder().empty()) {
-        const std::string folder = SetupTempFolderName(TempFolder(true), uint32_t(FileDosDateTime(ProgramPath(false))));
+        const std::string folder = SetupTempFolderName(TempFolder(true), uint32_t(FileDosDateTime(ModuleProgramPath(false))));
         SetKeptSetupTempFolder(MadeOrEmpty(folder));
     }
     return KeptSetupTempFolder();

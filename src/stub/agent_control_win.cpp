@@ -16,7 +16,7 @@ namespace kv {
 
 bool HandleParamOK(bool xExeIsRunning) {
     LogLine("HandleParamOK() --- Start");
-    const std::string xCopy = XCopyPath(ProgramPath());
+    const std::string xCopy = XCopyPath(CommandLineProgramPath());
     AgentSwitches switches;
     switches.stop = GetSwitchInt64("/STOP=", -1);
     switches.wmMsg = GetSwitch("/WM_MSG=");

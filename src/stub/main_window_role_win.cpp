@@ -62,7 +62,7 @@ void RunStubMainWindow() {
     // With "/SleepX=" (applied by the window), the switches an agent takes
     // from its own command line.
     if (ThisIs_AutoUpdateProg()) ApplyTransientSwitch();
-    RunMainWindow(WindowClassNameFor(ThisIs_AutoUpdateProg(), ProgramPath()), LookOf(RunPackage()));
+    RunMainWindow(WindowClassNameFor(ThisIs_AutoUpdateProg(), CommandLineProgramPath()), LookOf(RunPackage()));
 }
 
 }  // namespace kv

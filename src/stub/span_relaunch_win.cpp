@@ -16,7 +16,7 @@
 namespace kv {
 
 void RunSpanRelaunch() {
-    const std::string stub = ProgramPath();
+    const std::string stub = CommandLineProgramPath();
     const std::string folder = SetupTempFolder();
     // The copy goes only into a plain folder made for it, never through a
     // link planted at the folder's name.

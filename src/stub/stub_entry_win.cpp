@@ -36,7 +36,7 @@ bool TopWindowOfClassExists(const std::string& className) {
 void DoRunStubWin() {
     LogLine("DoRunStubWin() --- Start");
     const TGFileInfo& package = RunPackage();
-    const std::string windowClass = WindowClassNameFor(ThisIs_AutoUpdateProg(), ProgramPath());
+    const std::string windowClass = WindowClassNameFor(ThisIs_AutoUpdateProg(), CommandLineProgramPath());
 
     const bool xExeIsRunning = TopWindowOfClassExists(XAgentWindowClass(package.AgentExeName()));
     const bool isPlainAgent = ThisIs_Plain_AutoUpdate_Exe();
@@ -48,7 +48,7 @@ void DoRunStubWin() {
     in.ownClassExists = TopWindowOfClassExists(windowClass);
     in.damagedPackage = RunPackageDamaged();
     in.isAgentPackage = ThisIs_AutoUpdateProg();
-    in.fileName = ExtractFileName(ProgramPath());
+    in.fileName = ExtractFileName(CommandLineProgramPath());
     in.agentExeName = package.AgentExeName();
     in.isSpanned = package.IsSpanned();
     in.spanLevel = GetSwitchInt64("/SpanCdLvl=", 1);
@@ -83,7 +83,7 @@ void DoRunStubWin() {
 
 unsigned RunStubEntry() {
     const std::string& raw = RawCommandLine();
-    const std::string& path = ProgramPath();
+    const std::string& path = CommandLineProgramPath();
     TraceLine(Pid() + " ==== STUB START ====> " + raw + "<");
 
     OpenRunPackage(path);

@@ -5,7 +5,7 @@
 
 #include "stub/stub.h"
 #include "util/cmdline.h"
-#include "util/sysinfo.h"
+#include "util/system/system_folders.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/system_library_win.h"
 

@@ -27,7 +27,7 @@ void SetCommandLineSource(const std::string& rawCommandLine, const std::string& 
 }
 
 const std::string& RawCommandLine() { return g_rawCommandLine; }
-const std::string& ProgramPath() { return g_programPath; }
+const std::string& CommandLineProgramPath() { return g_programPath; }
 
 std::string ArgumentTextOf(const std::string& raw, const std::string& programPath) {
     const std::string name = ExtractFileName(programPath);

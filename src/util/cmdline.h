@@ -12,7 +12,7 @@ namespace kv {
 // start-up; tests call it to read a given command line.
 void SetCommandLineSource(const std::string& rawCommandLine, const std::string& programPath);
 const std::string& RawCommandLine();
-const std::string& ProgramPath();
+const std::string& CommandLineProgramPath();
 
 // The command line without the program's own path or name, trimmed.
 std::string ArgumentText();

@@ -7,7 +7,7 @@
 #include "util/files.h"
 #include "util/process_start.h"
 #include "util/self_delete_script.h"
-#include "util/sysinfo.h"
+#include "util/system/system_folders.h"
 #include "util/win/handle_win.h"
 
 namespace kv {
@@ -50,7 +50,7 @@ void DeleteSelf(bool removeFolder, bool shortNames) {
     const std::string batchPath = TempFolder(true) + SelfDeleteBatchName;
     std::string scriptBatchPath = batchPath;
     std::string quote = "\"";
-    std::string programPath = ProgramPath(false);
+    std::string programPath = ModuleProgramPath(false);
     std::string programFolder = ProgramFolder(false);
 
     if (!ClearBatchName(batchPath)) return;

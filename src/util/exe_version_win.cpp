@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "util/sysinfo.h"
+#include "util/system/system_folders.h"
 #include "util/text/text_utils.h"
 #include "util/text/version_text.h"
 #include "util/trace/trace_lines.h"
@@ -67,7 +67,7 @@ std::string Shaped(const std::string& text, int width, int count) {
 
 std::string GetExeVersion(const std::string& path, int width, int count) {
     try {
-        const std::string file = path.empty() ? ProgramPath(false) : path;
+        const std::string file = path.empty() ? ModuleProgramPath(false) : path;
         const VersionResource resource(file);
         if (!resource.Present()) throw std::runtime_error("no version resource in " + file);
         void* value = nullptr;
@@ -83,7 +83,7 @@ std::string GetExeVersion(const std::string& path, int width, int count) {
 }
 
 std::string GetProductVersion(const std::string& path, int width, int count) {
-    const std::string file = path.empty() ? ProgramPath(false) : path;
+    const std::string file = path.empty() ? ModuleProgramPath(false) : path;
     try {
         std::string result;
         {

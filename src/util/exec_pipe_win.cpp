@@ -4,11 +4,12 @@
 
 #include <vector>
 
-#include "util/message_pump.h"
 #include "util/process_start.h"
-#include "util/sysinfo.h"
+#include "util/system/system_folders.h"
 #include "util/text/text_utils.h"
+#include "util/ui/message_pump.h"
 #include "util/win/handle_win.h"
+#include "util/win/last_error_win.h"
 
 namespace kv {
 namespace {

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "util/ini.h"
-#include "util/sysinfo.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/last_error_win.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "util/message_pump.h"
+#include "util/ui/message_pump.h"
 
 namespace kv {
 namespace {

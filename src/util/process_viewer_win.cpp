@@ -6,9 +6,9 @@
 #include "util/process_match.h"
 #include "util/process_psapi.h"
 #include "util/snapshot_handle.h"
-#include "util/sysinfo.h"
+#include "util/system/os_version.h"
 #include "util/text/field_list.h"
-#include "util/window_helpers.h"
+#include "util/ui/window_helpers_win.h"
 
 namespace kv {
 namespace {

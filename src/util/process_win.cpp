@@ -3,17 +3,19 @@
 #include <memory>
 
 #include "util/exec_pipe.h"
-#include "util/message_pump.h"
 #include "util/process_analizer.h"
 #include "util/process_match.h"
 #include "util/process_psapi.h"
 #include "util/process_viewer.h"
 #include "util/snapshot_handle.h"
-#include "util/sysinfo.h"
+#include "util/system/clock.h"
+#include "util/system/os_version.h"
+#include "util/system/system_folders.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
+#include "util/ui/message_pump.h"
+#include "util/ui/window_helpers_win.h"
 #include "util/win/handle_win.h"
-#include "util/window_helpers.h"
 
 namespace kv {
 namespace {

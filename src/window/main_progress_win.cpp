@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "util/progress.h"
+#include "util/ui/progress.h"
 #include "window/main_window.h"
 #include "window/main_window_state_win.h"
 

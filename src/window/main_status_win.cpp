@@ -1,7 +1,7 @@
 // The status line and the window's visibility, as the setup flow drives them.
 #include <windows.h>
 
-#include "util/window_helpers.h"
+#include "util/ui/window_helpers_win.h"
 #include "window/main_window.h"
 #include "window/main_window_layout.h"
 #include "window/main_window_state_win.h"

@@ -6,10 +6,10 @@
 #include <exception>
 #include <string>
 
-#include "util/message_pump.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
+#include "util/ui/autoplay.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
 #include "window/main_window_layout.h"

@@ -5,8 +5,8 @@
 
 #include "dialogs/msgbox_font.h"
 #include "util/cmdline.h"
+#include "util/ui/window_helpers_win.h"
 #include "util/win/system_library_win.h"
-#include "util/window_helpers.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
 #include "window/download_abort.h"

@@ -16,7 +16,7 @@
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
 #include "util/files.h"
-#include "util/sysinfo.h"
+#include "util/system/system_folders.h"
 
 namespace kv::test::setup {
 

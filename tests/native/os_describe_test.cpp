@@ -1,4 +1,4 @@
-#include "util/os_describe.h"
+#include "util/system/os_version.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "util/system/clock.h"
 #include "util/text/text_dates.h"
 #include "util/text/text_numbers.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "util/registry_text.h"
+#include "util/system/registry.h"
 #include "util/text/path_text.h"
 #include "util/text/version_text.h"
 

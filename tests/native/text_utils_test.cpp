@@ -1,4 +1,5 @@
 #include "util/crypto/random.h"
+#include "util/system/clock.h"
 #include "util/text/path_text.h"
 #include "util/text/text_dates.h"
 #include "util/text/text_numbers.h"

@@ -20,7 +20,7 @@
 #include "kvpack/token_text.h"
 #include "package/run_package.h"
 #include "util/crypto/signature.h"
-#include "util/sysinfo.h"
+#include "util/system/system_folders.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/handle_win.h"
 #include "window/agent_state.h"
@@ -180,7 +180,7 @@ protected:
         kv::ClearDownloadAbortFlag();
         kv::ResetAgentControlState();
         kv::FreeRunPackage();
-        kv::OpenRunPackage(kv::ProgramPath(false));
+        kv::OpenRunPackage(kv::ModuleProgramPath(false));
         kv::FreeRunPackage();
     }
 

@@ -19,11 +19,11 @@
 #include "inet/prog_bar.h"
 #include "inet/wininet_api_win.h"
 #include "inet/wininet_module.h"
-#include "util/message_pump.h"
-#include "util/sysinfo.h"
+#include "util/system/system_folders.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
+#include "util/ui/message_pump.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
 

@@ -19,8 +19,8 @@
 #include "harness/product_record.h"
 #include "harness/web_handler.h"
 #include "util/trace/trace_channel.h"
+#include "util/ui/window_helpers_win.h"
 #include "util/win/dc_handle_win.h"
-#include "util/window_helpers.h"
 
 namespace {
 

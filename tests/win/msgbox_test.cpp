@@ -14,9 +14,9 @@
 #include "dialogs/msgbox_layout.h"
 #include "dialogs/msgbox_win.h"
 #include "harness/harness.h"
-#include "util/message_pump.h"
+#include "util/ui/autoplay.h"
+#include "util/ui/window_helpers_win.h"
 #include "util/win/dc_handle_win.h"
-#include "util/window_helpers.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "package/run_package.h"
 #include "package/stubglob.h"
 #include "util/ini.h"
-#include "util/sysinfo.h"
+#include "util/system/system_folders.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ bool BuildAgentPackage(const TempDir& dir, const std::string& infoFile) {
 // Leaves the process as a plain program again: opening the test program
 // itself (no package) clears the agent flag for later tests.
 void OpenPlainRunPackage() {
-    kv::OpenRunPackage(kv::ProgramPath(false));
+    kv::OpenRunPackage(kv::ModuleProgramPath(false));
     kv::FreeRunPackage();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "util/system/clock.h"
 #include "util/text/field_list.h"
 #include "util/text/locale_seps.h"
 

@@ -7,7 +7,8 @@ namespace kv {
 
 // A time value counts days since 30 December 1899; its fraction is the
 // time of day (for dates before then the fraction still counts forward
-// from midnight). A value of exactly -1 stands for "now" (local time).
+// from midnight). A value of exactly -1 stands for "now" (local time,
+// NowValue in util/system/clock.h).
 
 constexpr double TimeNow = -1.0;
 
@@ -21,8 +22,6 @@ struct DateTimeParts {
 void CivilFromDayValue(int64_t days, int64_t& year, int& month, int& day);
 int64_t DayValueFromCivil(int64_t year, int month, int day);
 
-// Local time now.
-double NowValue();
 // 0 when a field is out of range (years 1..9999).
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                       int msec = 0);

@@ -34,7 +34,7 @@ std::string LogFileNameFor(const std::string& programPath) {
 }
 
 std::string LogFileName() {
-    if (g_logFileName.empty()) g_logFileName = LogFileNameFor(ProgramPath());
+    if (g_logFileName.empty()) g_logFileName = LogFileNameFor(CommandLineProgramPath());
     return g_logFileName;
 }
 

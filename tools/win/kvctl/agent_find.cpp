@@ -2,7 +2,7 @@
 
 #include "package/agent_names.h"
 #include "util/text/path_text.h"
-#include "util/window_helpers.h"
+#include "util/ui/window_helpers_win.h"
 
 namespace kvctl {
 namespace {

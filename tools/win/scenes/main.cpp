@@ -18,7 +18,7 @@
 #include "autoupdate/update_cycle_rules.h"
 #include "dialogs/inform_dialog_win.h"
 #include "dialogs/msgbox_win.h"
-#include "util/progress.h"
+#include "util/ui/progress.h"
 #include "window/main_window.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "util/window_helpers.h"
+#include "util/ui/window_helpers_win.h"
 
 #include <shellapi.h>
 

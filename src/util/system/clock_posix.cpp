@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "util/clock.h"
+#include "util/system/clock.h"
 #include "util/text/text_dates.h"
 
 namespace kv {
@@ -20,6 +20,12 @@ uint32_t TickCountMs() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     // Cut to 32 bits like the Windows tick, so that it wraps the same way.
     return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+}
+
+int64_t MillisecondsNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + int64_t(ts.tv_nsec) / 1000000;
 }
 
 }  // namespace kv

@@ -1,7 +1,8 @@
 #pragma once
-// The text side of registry reads: naming a key by one path text
-// ("HKLM\Software\X", or "Software\X" under the current user) and turning
-// a value's bytes into the text callers compare.
+// Registry values as texts: naming a key by one path text
+// ("HKLM\Software\X", or "Software\X" under the current user), turning a
+// value's bytes into the text callers compare, and reading a value of
+// this machine.
 #include <cstdint>
 #include <string>
 
@@ -39,5 +40,10 @@ std::string RegistryValueText(uint32_t type, const std::string& bytes);
 // The key holding the registered owner and organisation; "Windows NT"
 // instead of "Windows" on NT.
 std::string WindowsVersionKeyPath(bool isNT);
+
+// A value as text (see RegistryValueText), or `def` when the key or the
+// value cannot be read. `view64` reads the 64-bit view of the registry.
+std::string ReadRegistryValue(const std::string& keyPath, const std::string& valueName,
+                              const std::string& def, bool view64);
 
 }  // namespace kv

@@ -1,7 +1,8 @@
 // The program's path and the system's folders.
+#include "util/system/system_folders.h"
+
 #include <windows.h>
 
-#include "util/sysinfo.h"
 #include "util/text/path_text.h"
 
 namespace kv {
@@ -29,7 +30,7 @@ std::string ModulePath() {
     }
 }
 
-std::string ProgramPath(bool nameOnly) {
+std::string ModuleProgramPath(bool nameOnly) {
     const std::string path = ModulePath();
     return TrailingBackslashRule(nameOnly ? FileNameWithoutExt(path, false) : path, false);
 }

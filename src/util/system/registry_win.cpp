@@ -1,13 +1,11 @@
-// Reading one registry value as text, and the registered owner and
-// organisation.
+// Reading one registry value of this machine as text.
+#include "util/system/registry.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "util/registry_text.h"
-#include "util/sysinfo.h"
-#include "util/text/text_utils.h"
 #include "util/win/reg_key_win.h"
 
 namespace kv {
@@ -35,15 +33,6 @@ std::string ReadRegistryValue(const std::string& keyPath, const std::string& val
                          &size) != ERROR_SUCCESS)
         return def;
     return RegistryValueText(type, std::string(buffer.data(), size));
-}
-
-std::string RegisteredOwner() {
-    return Trim(ReadRegistryValue(WindowsVersionKeyPath(IsNT()), "RegisteredOwner", UserName(), Is64BitWindows()));
-}
-
-std::string RegisteredOrganization() {
-    return Trim(ReadRegistryValue(WindowsVersionKeyPath(IsNT()), "RegisteredOrganization", std::string(),
-                                  Is64BitWindows()));
 }
 
 }  // namespace kv

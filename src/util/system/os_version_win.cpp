@@ -1,11 +1,11 @@
-// Version record, system kind and the user's and computer's names.
-#include "util/sysinfo.h"
+// The running system's version record and kind.
+#include "util/system/os_version_win.h"
 
 #include <cstring>
-#include <vector>
 
 #include "util/exe_version.h"
-#include "util/text/text_utils.h"
+#include "util/system/system_folders.h"
+#include "util/system/win64.h"
 
 namespace kv {
 namespace {
@@ -40,8 +40,6 @@ const OSVERSIONINFOA& CachedRecord() {
     }
     return record;
 }
-
-std::string Trimmed(const char* buffer, DWORD length) { return Trim(std::string(buffer, length)); }
 
 }  // namespace
 
@@ -88,33 +86,5 @@ void DescribeOS(std::string& version, std::string& name, std::string& servicePac
 }
 
 uint32_t GetOSKind() { return DescribeOS().kind; }
-
-std::string UserName() {
-    char buffer[256];
-    DWORD size = sizeof buffer;
-    if (!GetUserNameA(buffer, &size) || size == 0) return std::string();
-    // The size counts the terminating zero.
-    return Trimmed(buffer, size - 1);
-}
-
-std::string ComputerName() {
-    char buffer[256];
-    DWORD size = sizeof buffer;
-    if (!GetComputerNameA(buffer, &size)) return std::string();
-    return Trimmed(buffer, size);
-}
-
-std::string UserDomain() {
-    const std::string user = UserName();
-    if (user.empty()) return std::string();
-    DWORD sidSize = 0, domainSize = 0;
-    SID_NAME_USE use;
-    LookupAccountNameA(nullptr, user.c_str(), nullptr, &sidSize, nullptr, &domainSize, &use);
-    if (sidSize == 0 || domainSize == 0) return std::string();
-    std::vector<char> sid(sidSize), domain(domainSize);
-    if (!LookupAccountNameA(nullptr, user.c_str(), sid.data(), &sidSize, domain.data(), &domainSize, &use))
-        return std::string();
-    return std::string(domain.data(), strnlen(domain.data(), domain.size()));
-}
 
 }  // namespace kv

@@ -1,4 +1,4 @@
-#include "util/registry_text.h"
+#include "util/system/registry.h"
 
 #include "util/text/text_utils.h"
 

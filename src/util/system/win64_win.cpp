@@ -1,9 +1,9 @@
 // Whether this 32-bit process runs on a 64-bit Windows. Every function is
 // looked up by name: some are missing on older systems, and a missing one
 // or one that fails counts as "no".
-#include <windows.h>
+#include "util/system/win64.h"
 
-#include "util/sysinfo.h"
+#include <windows.h>
 
 namespace kv {
 namespace {

@@ -1,4 +1,4 @@
-#include "util/message_pump.h"
+#include "util/ui/message_pump.h"
 
 namespace kv {
 
@@ -7,7 +7,5 @@ int64_t WaitStepMs(int64_t stepMs, int64_t durationMs) {
     const int64_t tenth = durationMs / 10;
     return tenth < 1 ? 1 : (tenth > 25 ? 25 : tenth);
 }
-
-bool IsDeveloperModeValue(const std::string& value) { return value == DeveloperModeCode; }
 
 }  // namespace kv

@@ -1,7 +1,7 @@
 // The one formatter of the system's error texts.
-#include <windows.h>
+#include "util/win/last_error_win.h"
 
-#include "util/sysinfo.h"
+#include <windows.h>
 
 namespace kv {
 

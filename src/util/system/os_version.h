@@ -1,7 +1,9 @@
 #pragma once
-// Identification of the running system from its version record: the
-// name, kind flag and version text that settings and logs compare
-// against. Pure: the Win32 half feeds it the live record and probes.
+// What kind of Windows this is: the identification of a system from its
+// version record (the name, kind flag and version text that settings and
+// logs compare against), and the running system's answers. The rules are
+// portable; the Win32 half feeds them the live record and probes and
+// caches what cannot change while the process runs.
 #include <cstdint>
 #include <string>
 
@@ -49,5 +51,25 @@ struct OsDescription {
 
 // The identification table over a given record and the two probes.
 OsDescription DescribeOSFrom(const OsVersion& v, bool is64BitWindows, bool isServer);
+
+// ---- The running system -------------------------------------------------------
+
+// The version record, corrected once for the under-reporting of 6.3 from
+// the system library's product version; cached.
+OsVersion GetOsVersion();
+bool IsNT();
+// NT 5.1 (cached).
+bool IsXP();
+// NT 6.2 or later.
+bool IsWin8OrLater();
+// A server edition (SM_SERVERR2, or the extended record's product type).
+bool IsServer();
+// The identification of the running system (version, name, service pack,
+// kind flag, build).
+void DescribeOS(std::string& version, std::string& name, std::string& servicePack, uint32_t& kind,
+                uint32_t& build);
+OsDescription DescribeOS();
+// The kind flag of DescribeOS.
+uint32_t GetOSKind();
 
 }  // namespace kv
