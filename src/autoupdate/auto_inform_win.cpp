@@ -12,7 +12,7 @@
 #include "package/run_package.h"
 #include "package/stubglob.h"
 #include "package/tokens.h"
-#include "util/files.h"
+#include "util/files/file_read.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"

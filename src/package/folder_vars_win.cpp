@@ -6,7 +6,7 @@
 #include "package/folder_vars.h"
 #include "package/shell_dir_win.h"
 #include "util/cmdline.h"
-#include "util/files.h"
+#include "util/files/file_exists.h"
 #include "util/system/registry.h"
 #include "util/system/system_folders.h"
 #include "util/system/user_names.h"

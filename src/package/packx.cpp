@@ -5,7 +5,8 @@
 #include "package/file_source.h"
 #include "package/slangid.h"
 #include "package/tokens.h"
-#include "util/files.h"
+#include "util/files/cluster_size.h"
+#include "util/files/file_exists.h"
 #include "util/text/field_list.h"
 #include "util/text/text_numbers.h"
 

@@ -102,9 +102,6 @@ uint64_t SignedPackageEnd(const std::string& image);
 bool ReadTrailer(const ByteSource& src, TPackTrailer& t);
 bool ReadTrailer(const std::string& path, TPackTrailer& t);
 
-// Cluster size of the volume holding the path; 0 when the query fails.
-int ClusterSize(const std::string& path);
-
 // Everything a package file says about itself, read once at construction.
 // Holds no open file afterwards and never changes.
 //

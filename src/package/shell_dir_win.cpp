@@ -4,7 +4,7 @@
 
 #include <shlobj.h>
 
-#include "util/files.h"
+#include "util/files/file_exists.h"
 #include "util/system/system_folders.h"
 #include "util/system/user_names.h"
 #include "util/win/system_library_win.h"

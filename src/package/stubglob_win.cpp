@@ -3,7 +3,7 @@
 #include "package/packx.h"
 #include "package/run_package.h"
 #include "package/stubglob.h"
-#include "util/ini.h"
+#include "util/files/ini.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/last_error_win.h"

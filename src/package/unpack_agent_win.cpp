@@ -5,7 +5,8 @@
 #include <new>
 
 #include "package/unpack_parts_win.h"
-#include "util/files.h"
+#include "util/files/file_date.h"
+#include "util/files/file_write.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"

@@ -3,7 +3,7 @@
 
 #include "dialogs/msgbox_win.h"
 #include "package/unpack_parts_win.h"
-#include "util/files.h"
+#include "util/files/file_exists.h"
 #include "util/win/last_error_win.h"
 
 namespace kv::unpack {

@@ -9,7 +9,7 @@
 #include "setup/exit_codes.h"
 #include "util/cmdline.h"
 #include "util/exit_code.h"
-#include "util/files.h"
+#include "util/files/file_exists.h"
 #include "util/process.h"
 #include "util/process_start.h"
 #include "util/trace/trace_channel.h"

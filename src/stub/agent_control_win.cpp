@@ -8,7 +8,7 @@
 #include "stub/agent_requests.h"
 #include "stub/x_copy.h"
 #include "util/cmdline.h"
-#include "util/files.h"
+#include "util/files/file_exists.h"
 #include "util/process.h"
 #include "util/trace/run_log.h"
 

@@ -13,7 +13,7 @@
 #include "setup/temp_folder.h"
 #include "stub/agent_control.h"
 #include "util/cmdline.h"
-#include "util/files.h"
+#include "util/files/delete_files.h"
 #include "window/main_window.h"
 
 namespace kv {

@@ -4,7 +4,8 @@
 
 #include "pack_test_util.h"
 #include "package/file_source.h"
-#include "util/files.h"
+#include "util/files/cluster_size.h"
+#include "util/files/file_exists.h"
 
 namespace kv {
 namespace {

@@ -16,7 +16,7 @@
 #include "package/folder_vars_win.h"
 #include "package/shell_dir_win.h"
 #include "util/cmdline.h"
-#include "util/files.h"
+#include "util/files/file_exists.h"
 #include "util/system/system_folders.h"
 #include "util/system/user_names.h"
 #include "util/system/win64.h"

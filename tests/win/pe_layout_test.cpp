@@ -9,7 +9,7 @@
 
 #include "harness/harness.h"
 #include "package/packx.h"
-#include "util/exe_version.h"
+#include "util/files/exe_version.h"
 
 namespace {
 

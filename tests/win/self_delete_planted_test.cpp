@@ -7,7 +7,7 @@
 #include <string>
 
 #include "harness/harness.h"
-#include "util/self_delete_script.h"
+#include "util/files/delete_self.h"
 #include "util/win/handle_win.h"
 
 namespace {

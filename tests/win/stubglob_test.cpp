@@ -10,7 +10,7 @@
 #include "kvpack/kvpack.h"
 #include "package/run_package.h"
 #include "package/stubglob.h"
-#include "util/ini.h"
+#include "util/files/ini.h"
 #include "util/system/system_folders.h"
 
 namespace {

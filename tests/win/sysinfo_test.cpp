@@ -11,7 +11,7 @@
 #include "fresh_process.h"
 #include "harness/harness.h"
 #include "sysprobe_util.h"
-#include "util/exe_version.h"
+#include "util/files/exe_version.h"
 #include "util/system/clock.h"
 #include "util/system/os_version.h"
 #include "util/system/os_version_win.h"

@@ -18,7 +18,7 @@
 #include "package/byte_source.h"
 #include "package/packx.h"
 #include "package/unpack.h"
-#include "util/files.h"
+#include "util/files/file_exists.h"
 #include "util/trace/trace_channel.h"
 
 namespace {

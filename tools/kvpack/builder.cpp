@@ -18,7 +18,7 @@
 #include "package/file_source.h"
 #include "package/packx.h"
 #include "util/crypto/signature.h"
-#include "util/files.h"
+#include "util/files/file_exists.h"
 #include "util/text/text_utils.h"
 
 namespace kv::pack {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "util/exe_version.h"
+#include "util/files/exe_version.h"
 #include "util/system/system_folders.h"
 #include "util/system/win64.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "package/shell_dir_win.h"
-#include "util/exe_version.h"
+#include "util/files/exe_version.h"
 #include "util/system/os_version.h"
 #include "util/system/os_version_win.h"
 #include "util/system/system_folders.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Which path the free-space query is asked about.
+// Free space on a disk, and which path the free-space query is asked
+// about.
 #include <string>
 
 namespace kv {
@@ -16,5 +17,12 @@ std::string DriveRootOf(const std::string& path);
 // since the extended query accepts a folder, which matters for mounted
 // folders and network shares.
 std::string DiskFreeQueryPath(const std::string& path, bool extendedQuery);
+
+// Bytes free for the caller on the disk that holds `path` (an empty path:
+// the disk of the current directory); -1 when it cannot be determined.
+double DiskFree(const std::string& path);
+// The same query with the presence of the extended query given instead of
+// probed (DiskFree probes once and keeps the answer).
+double DiskFreeQuery(const std::string& path, bool extendedQuery);
 
 }  // namespace kv

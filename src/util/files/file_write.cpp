@@ -1,4 +1,4 @@
-#include "util/file_chunks.h"
+#include "util/files/file_write.h"
 
 namespace kv {
 

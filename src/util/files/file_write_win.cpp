@@ -1,8 +1,7 @@
 // Writing and appending whole texts.
 #include <windows.h>
 
-#include "util/file_chunks.h"
-#include "util/files.h"
+#include "util/files/file_write.h"
 #include "util/win/handle_win.h"
 
 namespace kv {

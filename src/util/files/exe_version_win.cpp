@@ -1,4 +1,4 @@
-#include "util/exe_version.h"
+#include "util/files/exe_version.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // A file's date in the packed form the package entries carry.
 #include <windows.h>
 
-#include "util/files.h"
+#include "util/files/file_date.h"
 
 namespace kv {
 

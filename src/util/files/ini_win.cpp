@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "util/ini.h"
+#include "util/files/ini.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/last_error_win.h"

@@ -4,9 +4,10 @@
 
 #include <vector>
 
-#include "util/files.h"
+#include "util/files/delete_self.h"
+#include "util/files/file_write.h"
+#include "util/files/links.h"
 #include "util/process_start.h"
-#include "util/self_delete_script.h"
 #include "util/system/system_folders.h"
 #include "util/win/handle_win.h"
 

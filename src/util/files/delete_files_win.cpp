@@ -8,7 +8,9 @@
 #include <exception>
 #include <vector>
 
-#include "util/files.h"
+#include "util/files/delete_files.h"
+#include "util/files/file_exists.h"
+#include "util/files/links.h"
 #include "util/text/path_text.h"
 #include "util/win/find_handle_win.h"
 

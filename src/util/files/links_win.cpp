@@ -2,7 +2,7 @@
 // plain folders, and removed as themselves.
 #include <windows.h>
 
-#include "util/files.h"
+#include "util/files/links.h"
 #include "util/win/handle_win.h"
 
 namespace kv {

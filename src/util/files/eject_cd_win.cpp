@@ -7,7 +7,7 @@
 
 static_assert(IOCTL_STORAGE_EJECT_MEDIA == 0x2D4808, "storage eject-media request");
 
-#include "util/files.h"
+#include "util/files/eject_cd.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"

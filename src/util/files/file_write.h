@@ -1,8 +1,10 @@
 #pragma once
-// How a whole text goes to a file: large texts in about ten chunks of at
+// Writing whole texts to files. Large texts go in about ten chunks of at
 // most 1 MiB, so that no single write call asks the system for a buffer
-// of many megabytes, small ones in one call.
+// of many megabytes, small ones in one call. Paths are 8-bit texts in the
+// system code page; nothing here raises: failures show in the result.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kv {
@@ -35,5 +37,20 @@ size_t WriteWholeText(const std::string& data, Write&& write) {
     }
     return done;
 }
+
+// Writes `data` to the file, created or emptied first, or appended to the
+// existing file with `append`; texts above 1 MiB go in chunks of at most
+// 1 MiB. A non-zero `fileDate` (packed date in the high and time in the
+// low 16 bits, local time) becomes the file's date once everything is
+// written. True when every byte was written (an empty text counts as
+// written in full; a file that cannot be opened does not).
+bool WriteFileText(const std::string& path, const std::string& data, int32_t fileDate, bool append);
+// Writes `data` to a file that did not exist before: nothing at the name
+// (a file, a folder or a link) is ever written through. True when the
+// file was created and every byte written.
+bool WriteNewFile(const std::string& path, const std::string& data);
+// Appends `text` to the file (created when missing), in one write; the
+// date as for WriteFileText. True when every byte was written.
+bool AppendTextFile(const std::string& path, const std::string& text, int32_t fileDate);
 
 }  // namespace kv

@@ -1,7 +1,7 @@
 // Native builds: the existence tests the portable core uses.
 #include <sys/stat.h>
 
-#include "util/files.h"
+#include "util/files/file_exists.h"
 
 namespace kv {
 

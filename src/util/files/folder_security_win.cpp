@@ -1,4 +1,4 @@
-#include "util/folder_security_win.h"
+#include "util/files/folder_security_win.h"
 
 #include <aclapi.h>
 #include <sddl.h>

@@ -1,8 +1,8 @@
+#include "util/files/cluster_size.h"
+
 #include <sys/statvfs.h>
 
 #include <climits>
-
-#include "package/packx.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
-#include <windows.h>
+#include "util/files/cluster_size.h"
 
-#include "package/packx.h"
+#include <windows.h>
 
 namespace kv {
 

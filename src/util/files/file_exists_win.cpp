@@ -1,7 +1,7 @@
 // Whether files and folders exist, and making folders with their parents.
 #include <windows.h>
 
-#include "util/files.h"
+#include "util/files/file_exists.h"
 #include "util/text/path_text.h"
 
 namespace kv {

@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "util/files.h"
+#include "util/files/file_read.h"
 #include "util/win/find_handle_win.h"
 #include "util/win/handle_win.h"
 

@@ -1,8 +1,7 @@
 // Free disk space, through the extended query where the system has it.
 #include <windows.h>
 
-#include "util/disk_free_path.h"
-#include "util/files.h"
+#include "util/files/disk_free.h"
 #include "util/win/system_library_win.h"
 
 namespace kv {

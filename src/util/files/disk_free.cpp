@@ -1,4 +1,4 @@
-#include "util/disk_free_path.h"
+#include "util/files/disk_free.h"
 
 #include "util/text/text_utils.h"
 

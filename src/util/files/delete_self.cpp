@@ -1,4 +1,4 @@
-#include "util/self_delete_script.h"
+#include "util/files/delete_self.h"
 
 namespace kv {
 
