@@ -11,7 +11,7 @@
 #include "package/packx.h"
 #include "package/run_package.h"
 #include "package/stubglob.h"
-#include "util/process_start.h"
+#include "util/process/process_start_win.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
 #include "util/ui/message_pump.h"

@@ -19,7 +19,7 @@
 #include "setup/temp_folder.h"
 #include "util/files/delete_files.h"
 #include "util/files/file_exists.h"
-#include "util/process.h"
+#include "util/process/process.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"

@@ -6,7 +6,7 @@
 #include "package/file_source.h"
 #include "package/package_file.h"
 #include "package/packx.h"
-#include "util/cmdline.h"
+#include "util/process/cmdline.h"
 #include "util/text/path_text.h"
 
 namespace kv {

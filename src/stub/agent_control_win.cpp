@@ -7,9 +7,9 @@
 #include "package/stubglob_override.h"
 #include "stub/agent_requests.h"
 #include "stub/x_copy.h"
-#include "util/cmdline.h"
 #include "util/files/file_exists.h"
-#include "util/process.h"
+#include "util/process/cmdline.h"
+#include "util/process/process_win.h"
 #include "util/trace/run_log.h"
 
 namespace kv {

@@ -12,8 +12,8 @@
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
 #include "stub/agent_control.h"
-#include "util/cmdline.h"
 #include "util/files/delete_files.h"
+#include "util/process/cmdline.h"
 #include "window/main_window.h"
 
 namespace kv {

@@ -9,8 +9,8 @@
 #include "setup/temp_folder.h"
 #include "stub/self_copy.h"
 #include "stub/span_relaunch.h"
-#include "util/cmdline.h"
-#include "util/process_start.h"
+#include "util/process/cmdline.h"
+#include "util/process/process_start_win.h"
 #include "util/trace/trace_channel.h"
 
 namespace kv {

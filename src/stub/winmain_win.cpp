@@ -4,7 +4,7 @@
 #include <string>
 
 #include "stub/stub.h"
-#include "util/cmdline.h"
+#include "util/process/cmdline.h"
 #include "util/system/system_folders.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/system_library_win.h"

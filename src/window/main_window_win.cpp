@@ -4,7 +4,7 @@
 #include <commctrl.h>
 
 #include "dialogs/msgbox_font.h"
-#include "util/cmdline.h"
+#include "util/process/cmdline.h"
 #include "util/ui/window_helpers_win.h"
 #include "util/win/system_library_win.h"
 #include "window/agent_notify.h"

@@ -8,7 +8,7 @@
 
 #include "package/stubglob_override.h"
 #include "stub/x_copy.h"
-#include "util/cmdline.h"
+#include "util/process/cmdline.h"
 
 namespace kv {
 namespace {

@@ -15,7 +15,7 @@
 #include "package/slangid.h"
 #include "setup/temp_folder.h"
 #include "stub/main_window_role.h"
-#include "util/cmdline.h"
+#include "util/process/cmdline.h"
 #include "util/ui/autoplay.h"
 #include "util/ui/progress.h"
 #include "util/ui/window_helpers_win.h"

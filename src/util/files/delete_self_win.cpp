@@ -7,7 +7,7 @@
 #include "util/files/delete_self.h"
 #include "util/files/file_write.h"
 #include "util/files/links.h"
-#include "util/process_start.h"
+#include "util/process/process_start_win.h"
 #include "util/system/system_folders.h"
 #include "util/win/handle_win.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "util/cmdline.h"
+#include "util/process/cmdline.h"
 #include "util/text/locale_seps.h"
 #include "util/text/path_text.h"
 

@@ -1,4 +1,4 @@
-#include "util/cmdline.h"
+#include "util/process/cmdline.h"
 
 #include "util/text/field_list.h"
 #include "util/text/path_text.h"

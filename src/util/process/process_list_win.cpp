@@ -1,11 +1,12 @@
-#include "util/process_viewer.h"
+#include "util/process/process_list.h"
 
 #include <map>
 #include <vector>
 
-#include "util/process_match.h"
-#include "util/process_psapi.h"
-#include "util/snapshot_handle.h"
+#include "util/process/process.h"
+#include "util/process/process_list_win.h"
+#include "util/process/process_snapshot_win.h"
+#include "util/process/psapi_win.h"
 #include "util/system/os_version.h"
 #include "util/text/field_list.h"
 #include "util/ui/window_helpers_win.h"

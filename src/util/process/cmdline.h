@@ -12,6 +12,9 @@ namespace kv {
 // start-up; tests call it to read a given command line.
 void SetCommandLineSource(const std::string& rawCommandLine, const std::string& programPath);
 const std::string& RawCommandLine();
+// The program path given with the command line: the path the whole run
+// goes by (asked of the system once, at start-up). ModulePath and
+// ModuleProgramPath (util/system/system_folders.h) ask the system anew.
 const std::string& CommandLineProgramPath();
 
 // The command line without the program's own path or name, trimmed.

@@ -1,10 +1,10 @@
-#include "util/exec_pipe.h"
+#include "util/process/exec_pipe.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "util/process_start.h"
+#include "util/process/process_start_win.h"
 #include "util/system/system_folders.h"
 #include "util/text/text_utils.h"
 #include "util/ui/message_pump.h"

@@ -1,15 +1,15 @@
-#include "util/process_analizer.h"
+#include "util/process/main_window_picker.h"
 
 namespace kv {
 
-void TAnalizer::Clear() {
+void MainWindowPicker::Clear() {
     Windows.fill(0);
     Scores.fill(0);
     Count = 0;
     ProcessId = 0;
 }
 
-bool TAnalizer::Add(uintptr_t window) {
+bool MainWindowPicker::Add(uintptr_t window) {
     if (Count >= kCapacity) return false;
     Windows[size_t(Count)] = window;
     Scores[size_t(Count)] = 0;
@@ -17,7 +17,7 @@ bool TAnalizer::Add(uintptr_t window) {
     return true;
 }
 
-void TAnalizer::Score(const std::vector<Facts>& facts) {
+void MainWindowPicker::Score(const std::vector<Facts>& facts) {
     const size_t n = size_t(Count);
     auto factsOf = [&](size_t i) { return i < facts.size() ? facts[i] : Facts{Windows[i], false, false}; };
     for (size_t i = 0; i < n; ++i) {
@@ -32,7 +32,7 @@ void TAnalizer::Score(const std::vector<Facts>& facts) {
     }
 }
 
-uintptr_t TAnalizer::Best() const {
+uintptr_t MainWindowPicker::Best() const {
     size_t best = 0;
     for (size_t i = 1; i < size_t(Count); ++i)
         if (Scores[i] > Scores[best]) best = i;

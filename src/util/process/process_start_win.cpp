@@ -1,4 +1,4 @@
-#include "util/process_start.h"
+#include "util/process/process_start_win.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "util/process_psapi.h"
+#include "util/process/psapi_win.h"
 
 #include "util/text/path_text.h"
 #include "util/win/system_library_win.h"

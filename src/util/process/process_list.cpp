@@ -1,4 +1,4 @@
-#include "util/process_data.h"
+#include "util/process/process_list.h"
 
 #include "util/text/field_list.h"
 #include "util/text/text_numbers.h"

@@ -10,7 +10,7 @@
 
 namespace kv {
 
-class TAnalizer {
+class MainWindowPicker {
 public:
     static constexpr int kCapacity = 2001;
 

@@ -1,8 +1,8 @@
 #pragma once
-// The record of a walk over all top-level windows: one entry per window
-// (or per executable) in seven parallel field lists. Filled by
-// CollectTopWindows (process_viewer.h); the rules of what is recorded and
-// where the walk stops live here, apart from the system calls.
+// Lists of the running processes: from their top-level windows, or from
+// the process-status functions. The record of a walk over all top-level
+// windows and the rules of what it keeps and where it stops are portable;
+// the walk and the lists are Win32.
 #include <cstdint>
 #include <string>
 
@@ -40,5 +40,23 @@ struct TProcessData {
     // Takes one window; false when the walk is to stop here.
     bool Visit(const TopWindowFacts& window);
 };
+
+// Walks all top-level windows into `data` (reset first) until the
+// record's rules stop it.
+void CollectTopWindows(TProcessData& data, bool collectAll, const std::string& searchName, uint32_t searchPid);
+
+// One field per top-level window: its process's executable name, with
+// "=" + process id (`withIds`) or "=" + window handle (`withHandles`). A
+// process without a top-level window is not listed.
+std::string WindowProcessList(bool withIds, bool withHandles);
+
+// The running processes: on Windows XP every process from the
+// process-status functions (full executable paths with `fullPaths`),
+// elsewhere WindowProcessList(withIds, false).
+std::string ProcessList(bool fullPaths, bool withIds);
+
+// The process-status list of ProcessList: up to 1025 processes, those
+// without a name left out.
+std::string ProcessStatusList(bool fullPaths, bool withIds);
 
 }  // namespace kv

@@ -1,4 +1,4 @@
-#include "util/process_match.h"
+#include "util/process/process.h"
 
 #include "util/text/field_list.h"
 #include "util/text/path_text.h"

@@ -1,13 +1,12 @@
-#include "util/process.h"
+#include "util/process/process_win.h"
 
 #include <memory>
 
-#include "util/exec_pipe.h"
-#include "util/process_analizer.h"
-#include "util/process_match.h"
-#include "util/process_psapi.h"
-#include "util/process_viewer.h"
-#include "util/snapshot_handle.h"
+#include "util/process/exec_pipe.h"
+#include "util/process/main_window_picker.h"
+#include "util/process/process_list.h"
+#include "util/process/process_snapshot_win.h"
+#include "util/process/psapi_win.h"
 #include "util/system/clock.h"
 #include "util/system/os_version.h"
 #include "util/system/system_folders.h"
@@ -27,11 +26,11 @@ constexpr int64_t kPollMs = 100;
 const char* NullIfEmpty(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
 
 BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM param) {
-    auto& analizer = *reinterpret_cast<TAnalizer*>(param);
+    auto& picker = *reinterpret_cast<MainWindowPicker*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     // Windows beyond the capacity are ignored, the walk goes on.
-    if (pid == analizer.ProcessId) analizer.Add(reinterpret_cast<uintptr_t>(window));
+    if (pid == picker.ProcessId) picker.Add(reinterpret_cast<uintptr_t>(window));
     return TRUE;
 }
 
@@ -110,19 +109,19 @@ uint32_t ListPid(const std::string& path, bool fullPaths, bool keepDuplicates) {
 HWND FindProcessMainWindow(const std::string& path, bool fullPathOnly, bool firstMatch) {
     const uint32_t pid = MainWindowSourcePid(path, fullPathOnly, firstMatch);
     if (pid == 0) return nullptr;
-    const auto analizer = std::make_unique<TAnalizer>();
-    analizer->Clear();
-    analizer->ProcessId = pid;
-    EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(analizer.get()));
-    std::vector<TAnalizer::Facts> facts(size_t(analizer->Count));
+    const auto picker = std::make_unique<MainWindowPicker>();
+    picker->Clear();
+    picker->ProcessId = pid;
+    EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(picker.get()));
+    std::vector<MainWindowPicker::Facts> facts(size_t(picker->Count));
     for (size_t i = 0; i < facts.size(); ++i) {
-        const HWND w = reinterpret_cast<HWND>(analizer->Windows[i]);
+        const HWND w = reinterpret_cast<HWND>(picker->Windows[i]);
         facts[i].topOwner = reinterpret_cast<uintptr_t>(TopOwnerWindow(w));
         facts[i].titled = GetWindowTextLengthA(w) > 0;
         facts[i].visible = IsWindowVisible(w) != 0;
     }
-    analizer->Score(facts);
-    return reinterpret_cast<HWND>(analizer->Best());
+    picker->Score(facts);
+    return reinterpret_cast<HWND>(picker->Best());
 }
 
 bool PostProcessMessage(const std::string& path, bool fullPathOnly, UINT message, WPARAM wParam, LPARAM lParam) {
