@@ -1,4 +1,4 @@
-#include "util/exit_code.h"
+#include "setup/exit_code.h"
 
 namespace kv {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// The stub's exit codes besides the engine's own, which is passed on
-// unchanged.
+// The exit code the process ends with: the engine's own, passed on
+// unchanged, or one of the stub's codes below, set by whatever ran last.
 #include <cstdint>
 
 namespace kv {
@@ -12,5 +12,9 @@ constexpr uint32_t kExitNothingRun = 0;
 // engine that could not be started. The value installer
 // callers already read as "installation failed" (ERROR_INSTALL_FAILURE).
 constexpr uint32_t kExitSetupFailed = 1603;
+
+// 0 unless an engine ran (then its exit code) or a setup could not run.
+uint32_t RunExitCode();
+void SetRunExitCode(uint32_t code);
 
 }  // namespace kv
