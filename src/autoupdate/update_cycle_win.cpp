@@ -10,8 +10,6 @@
 #include "autoupdate/update_boxes_win.h"
 #include "autoupdate/update_cycle.h"
 #include "autoupdate/update_cycle_rules.h"
-#include "package/folder_vars.h"
-#include "package/folder_vars_win.h"
 #include "package/packx.h"
 #include "package/run_package.h"
 #include "package/stubglob.h"
@@ -25,6 +23,8 @@
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
+#include "vars/folder_vars.h"
+#include "vars/folder_vars_win.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
 

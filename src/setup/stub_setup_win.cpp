@@ -54,7 +54,8 @@ TempSpaceTexts SpaceTexts(const TGFileInfo& package) {
     return t;
 }
 
-// Extraction proper (steps 7 to 11): false when nothing could be run.
+// Extraction proper: the unpacking into the temporary folder and the
+// engine's start. False when nothing could be run.
 bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePath, const std::string& agentName,
                      bool foreground, const std::string& extraArguments, const TGFileInfo& package) {
     const std::string diskPrompt = package.LangText("s8", kDiskPromptText);

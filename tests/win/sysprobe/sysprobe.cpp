@@ -14,13 +14,13 @@
 #include <cstdio>
 #include <string>
 
-#include "package/shell_dir_win.h"
 #include "util/files/exe_version.h"
 #include "util/system/os_version.h"
 #include "util/system/os_version_win.h"
 #include "util/system/system_folders.h"
 #include "util/system/win64.h"
 #include "util/win/system_library_win.h"
+#include "vars/shell_dir_win.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "package/date_variable.h"
+#include "vars/date_variable.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "package/variable_source.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
+#include "vars/variable_source.h"
 
 namespace kv {
 namespace {

@@ -1,4 +1,4 @@
-#include "package/shell_dir_win.h"
+#include "vars/shell_dir_win.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 // (folder_vars_win.h) applies them with the system's answers.
 #include <string>
 
-#include "package/variable_source.h"
+#include "vars/variable_source.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "package/common_folders.h"
+#include "vars/common_folders.h"
 
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"

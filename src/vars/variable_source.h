@@ -5,9 +5,9 @@
 // the rules take any source, so they run the same on given answers.
 #include <string>
 
-#include "package/date_variable.h"
-#include "package/shell_dir.h"
 #include "util/text/text_dates.h"
+#include "vars/date_variable.h"
+#include "vars/shell_dir.h"
 
 namespace kv {
 

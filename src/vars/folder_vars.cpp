@@ -1,11 +1,11 @@
-#include "package/folder_vars.h"
+#include "vars/folder_vars.h"
 
 #include <cstdio>
 
-#include "package/common_folders.h"
-#include "package/date_variable.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
+#include "vars/common_folders.h"
+#include "vars/date_variable.h"
 
 namespace kv {
 namespace {
@@ -24,9 +24,10 @@ struct Variable {
 std::string Empty(VariableSource&) { return std::string(); }
 std::string Zero(VariableSource&) { return "0"; }
 
-// Step 3: the facts, replaced everywhere without a separator. The
-// "Entered..." to "<SelectedLanguage>" values come from a hosting setup
-// engine; the stub has none.
+// The facts about the user and the machine, replaced everywhere without
+// a separator, right after the date variable. The "Entered..." to
+// "<SelectedLanguage>" values come from a hosting setup engine; the stub
+// has none.
 const Variable kFacts[] = {
     {"<LoggedUserName>", [](VariableSource& s) { return s.UserName(); }},
     {"<UserName>", [](VariableSource& s) { return s.RegisteredOwner(); }},
@@ -62,13 +63,15 @@ std::string Registry(VariableSource& s, const char* key, const char* name) {
 const char kExplorerShellFolders[] = "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kWindowsVersionKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
-// Step 5, items 3 and 4: the long names, with the separator.
+// The folders in the order they are replaced (ExpandFolders): first the
+// long names of the installation and system folders, with the separator.
 const Variable kLongNameFolders[] = {
     {"<Application Folder>", Application}, {"<Common Folder>", Common},   {"<Auxiliary Folder>", Auxiliary},
     {"<Windows Directory>", Windows},      {"<System Directory>", System}, {"<System16 Directory>", System16},
 };
 
-// Items 7 and 8, with the separator.
+// Then the short names of the installation folders and of the Windows
+// folders, with the separator.
 const Variable kShortNameFolders[] = {
     {"<InstallDir>", Application}, {"<InstallCommonDir>", Common}, {"<InstallAuxDir>", Auxiliary},
 };
@@ -76,13 +79,14 @@ const Variable kWindowsFolders[] = {
     {"<WinDir>", Windows}, {"<WinSysDir>", System}, {"<WinSys32Dir>", System}, {"<WinSys16Dir>", System16},
 };
 
-// Items 9 and 10: the drive ("C:\") and the disk ("C:") of four folders,
-// without a separator.
+// Then the drive ("C:\") and the disk ("C:") of four folders, without a
+// separator.
 const Variable kDriveFolders[] = {
     {"Install", Application}, {"Win", Windows}, {"WinSys", System}, {"Origin", Origin},
 };
 
-// Item 11 up to the special folders, with the separator.
+// Then the remaining folders, before the special folders, with the
+// separator.
 const Variable kOtherFolders[] = {
     {"<StartMenuDir>", [](VariableSource& s) { return Registry(s, kExplorerShellFolders, "Start Menu"); }},
     {"<ProgramFilesDir>", [](VariableSource& s) { return Registry(s, kWindowsVersionKey, "ProgramFilesDir"); }},

@@ -1,10 +1,11 @@
 #pragma once
-// The folders of the Common unit besides the special ones, as rules over
-// a VariableSource: no trailing backslash unless the value is a drive
-// root.
+// The system folders that folder variables name besides the shell's
+// special folders (the 16-bit system folder, the fonts folder, the origin
+// folder), as rules over a VariableSource: no trailing backslash unless
+// the value is a drive root.
 #include <string>
 
-#include "package/variable_source.h"
+#include "vars/variable_source.h"
 
 namespace kv {
 

@@ -1,10 +1,7 @@
-#include "package/folder_vars_win.h"
+#include "vars/folder_vars_win.h"
 
 #include <windows.h>
 
-#include "package/common_folders.h"
-#include "package/folder_vars.h"
-#include "package/shell_dir_win.h"
 #include "util/files/file_exists.h"
 #include "util/process/cmdline.h"
 #include "util/system/registry.h"
@@ -13,6 +10,9 @@
 #include "util/system/win64.h"
 #include "util/text/locale_seps.h"
 #include "util/text/path_text.h"
+#include "vars/common_folders.h"
+#include "vars/folder_vars.h"
+#include "vars/shell_dir_win.h"
 
 namespace kv {
 namespace {

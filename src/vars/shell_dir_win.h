@@ -3,7 +3,7 @@
 // name at run time, behind the steps of shell_dir.h.
 #include <string>
 
-#include "package/shell_dir.h"
+#include "vars/shell_dir.h"
 
 namespace kv {
 

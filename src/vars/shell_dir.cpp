@@ -1,4 +1,4 @@
-#include "package/shell_dir.h"
+#include "vars/shell_dir.h"
 
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"

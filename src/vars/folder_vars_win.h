@@ -3,7 +3,7 @@
 // folders (the rules are in folder_vars.h).
 #include <string>
 
-#include "package/variable_source.h"
+#include "vars/variable_source.h"
 
 namespace kv {
 
