@@ -1,6 +1,6 @@
 #include "autoupdate/agent_download_rules.h"
 
-#include "package/unpack_core.h"
+#include "package/unpack.h"
 #include "util/text/path_text.h"
 #include "window/agent_state.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "autoupdate/agent_commands.h"
-#include "package/stubglob.h"
+#include "package/agent_settings.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 #include "window/agent_notify.h"

@@ -8,9 +8,9 @@
 
 #include "autoupdate/auto_update.h"
 #include "autoupdate/update_cycle_rules.h"
-#include "package/packx.h"
+#include "package/agent_settings.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
-#include "package/stubglob.h"
 #include "util/process/process_start_win.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"

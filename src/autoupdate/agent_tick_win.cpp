@@ -8,7 +8,7 @@
 #include "autoupdate/agent_shot.h"
 #include "autoupdate/agent_tick_steps.h"
 #include "dialogs/msgbox_font.h"
-#include "package/stubglob.h"
+#include "package/agent_settings.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 #include "window/agent_state.h"

@@ -6,7 +6,7 @@
 #include "autoupdate/eligibility.h"
 #include "autoupdate/test_mode.h"
 #include "inet/http_connect_win.h"
-#include "package/stubglob.h"
+#include "package/agent_settings.h"
 #include "util/files/file_exists.h"
 #include "util/files/file_read.h"
 #include "util/trace/run_log.h"

@@ -5,7 +5,7 @@
 #include "package/agent_names.h"
 #include "package/file_source.h"
 #include "package/package_file.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "util/process/cmdline.h"
 #include "util/text/path_text.h"
 

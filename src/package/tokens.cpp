@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "package/file_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "util/crypto/random.h"
 #include "util/text/scrambler.h"
 

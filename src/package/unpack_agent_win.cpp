@@ -4,7 +4,8 @@
 
 #include <new>
 
-#include "package/unpack_parts_win.h"
+#include "package/unpack_agent_win.h"
+#include "package/unpack_entries_win.h"
 #include "util/files/file_date.h"
 #include "util/files/file_write.h"
 #include "util/text/path_text.h"

@@ -5,7 +5,7 @@
 
 #include "dialogs/msgbox_win.h"
 #include "package/file_source.h"
-#include "package/unpack_parts_win.h"
+#include "package/unpack_entries_win.h"
 #include "util/files/disk_free.h"
 #include "util/files/file_exists.h"
 #include "util/files/file_read.h"

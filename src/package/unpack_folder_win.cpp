@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "dialogs/msgbox_win.h"
-#include "package/unpack_parts_win.h"
+#include "package/unpack_folder_win.h"
 #include "util/files/file_exists.h"
 #include "util/win/last_error_win.h"
 

@@ -1,6 +1,6 @@
 #include "setup/engine_cmdline.h"
 
-#include "package/unpack_core.h"
+#include "package/unpack.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "package/agent_settings.h"
 #include "package/run_package.h"
-#include "package/stubglob.h"
-#include "package/unpack_core.h"
+#include "package/unpack.h"
 #include "setup/engine_cmdline.h"
 #include "setup/exit_code.h"
 #include "util/files/file_exists.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "package/byte_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "setup/setup_space.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"

@@ -8,7 +8,7 @@
 
 #include "dialogs/msgbox_win.h"
 #include "package/package_file.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
 #include "package/unpack.h"
 #include "setup/engine_launch_win.h"

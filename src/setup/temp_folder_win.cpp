@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "package/file_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "setup/setup_space.h"
 #include "setup/temp_folder.h"
 #include "util/files/delete_files.h"

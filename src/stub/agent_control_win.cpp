@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "package/stubglob_override.h"
+#include "package/agent_settings_override.h"
 #include "stub/agent_requests.h"
 #include "stub/x_copy.h"
 #include "util/files/file_exists.h"

@@ -7,7 +7,7 @@
 #include "autoupdate/update_cycle.h"
 #include "inet/wininet_module.h"
 #include "package/agent_names.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"

@@ -6,7 +6,7 @@
 
 #include "autoupdate/test_mode.h"
 #include "package/agent_names.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
 #include "setup/exit_code.h"
 #include "stub/agent_control.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "package/agent_names.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
 #include "stub/self_copy.h"
 #include "stub/x_copy.h"

@@ -11,7 +11,7 @@
 #include "kvpack/sign_command.h"
 #include "kvpack/signing.h"
 #include "pack_test_util.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/signed_file.h"
 #include "util/crypto/signature.h"
 #include "util/text/field_list.h"

@@ -13,7 +13,7 @@
 #include "kvpack/lang_ini.h"
 #include "pack_test_util.h"
 #include "package/checksum.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "util/text/field_list.h"
 
 namespace kv {

@@ -21,7 +21,7 @@
 
 #include "package/byte_source.h"
 #include "package/checksum.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "util/text/field_list.h"
 
 namespace kv::testing {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "package/stubglob_override.h"
+#include "package/agent_settings_override.h"
 #include "stub/x_copy.h"
 #include "util/process/cmdline.h"
 

@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "harness/harness.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "util/files/exe_version.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "dialogs/msgbox_font.h"
 #include "harness/harness.h"
 #include "harness/ui_automation.h"
-#include "package/slangid.h"
+#include "package/languages.h"
 #include "setup/temp_folder.h"
 #include "stub/main_window_role.h"
 #include "util/process/cmdline.h"

@@ -16,7 +16,7 @@
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
 #include "package/byte_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/unpack.h"
 #include "util/files/file_exists.h"
 #include "util/trace/trace_channel.h"

@@ -16,7 +16,7 @@
 #include "kvpack/token_scramble.h"
 #include "package/checksum.h"
 #include "package/file_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "util/crypto/signature.h"
 #include "util/files/file_exists.h"
 #include "util/text/text_utils.h"

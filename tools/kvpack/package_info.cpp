@@ -1,7 +1,7 @@
 #include "kvpack/package_info.h"
 
 #include "package/file_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "util/text/field_list.h"
 
 namespace kv::pack {

@@ -1,8 +1,8 @@
 #include <exception>
 
-#include "package/packx.h"
+#include "package/agent_settings.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
-#include "package/stubglob.h"
 #include "util/files/ini.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"

@@ -1,4 +1,4 @@
-#include "package/slangid.h"
+#include "package/languages.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,7 @@
 
 #include "kvpack/kvpack.h"
 #include "pack_test_util.h"
-#include "package/packx.h"
-#include "package/user_language.h"
+#include "package/package_reader.h"
 #include "util/text/field_list.h"
 
 namespace kv {

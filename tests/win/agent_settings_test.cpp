@@ -8,8 +8,8 @@
 
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
+#include "package/agent_settings.h"
 #include "package/run_package.h"
-#include "package/stubglob.h"
 #include "util/files/ini.h"
 #include "util/system/system_folders.h"
 
@@ -126,7 +126,7 @@ void OpenPlainRunPackage() {
     kv::FreeRunPackage();
 }
 
-class StubGlobFiles : public ::testing::Test {
+class AgentSettingsFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.Valid());
@@ -149,7 +149,7 @@ protected:
     std::string original_, info_;
 };
 
-TEST_F(StubGlobFiles, MissingFilesGiveTheDefaults) {
+TEST_F(AgentSettingsFiles, MissingFilesGiveTheDefaults) {
     ASSERT_FALSE(FileExists(original_));
     ASSERT_FALSE(FileExists(info_));
     for (const TextKey& k : kOriginalTexts) EXPECT_EQ(k.read(), k.def) << k.key;
@@ -166,7 +166,7 @@ TEST_F(StubGlobFiles, MissingFilesGiveTheDefaults) {
 
 // Each accessor reads its own key in its own section of its own file:
 // every key gets a different value, all in one file pair.
-TEST_F(StubGlobFiles, EachAccessorReadsItsKey) {
+TEST_F(AgentSettingsFiles, EachAccessorReadsItsKey) {
     for (const TextKey& k : kOriginalTexts) Put(original_, k.section, k.key, std::string("o-") + k.key);
     for (const TextKey& k : kInfoTexts) Put(info_, k.section, k.key, std::string("i-") + k.key);
     int64_t n = 1000;
@@ -186,7 +186,7 @@ TEST_F(StubGlobFiles, EachAccessorReadsItsKey) {
     EXPECT_EQ(kv::GetAutoUpdateText("s3", "x"), "o-s3");
 }
 
-TEST_F(StubGlobFiles, TypedValues) {
+TEST_F(AgentSettingsFiles, TypedValues) {
     const struct {
         const char* text;
         int64_t autoInform;
@@ -209,7 +209,7 @@ TEST_F(StubGlobFiles, TypedValues) {
     }
 }
 
-TEST_F(StubGlobFiles, VersionsAndStampsAreTheLow32Bits) {
+TEST_F(AgentSettingsFiles, VersionsAndStampsAreTheLow32Bits) {
     Put(original_, "OriginalSetup", "VersionOriginal", "4294967397");  // 2^32 + 101
     Put(original_, "OriginalSetup", "Stamp", "4294967295");
     Put(info_, "NewSetup", "VersionNew", "2147483648");
@@ -220,7 +220,7 @@ TEST_F(StubGlobFiles, VersionsAndStampsAreTheLow32Bits) {
     EXPECT_EQ(kv::StampNew(), -3);
 }
 
-TEST_F(StubGlobFiles, OverrideEntriesDecideTheirSwitches) {
+TEST_F(AgentSettingsFiles, OverrideEntriesDecideTheirSwitches) {
     for (const SwitchKey& k : kInfoSwitches) {
         if (k.entry < 0) continue;
         for (const char* file : {"1", "0"}) {
@@ -244,7 +244,7 @@ TEST_F(StubGlobFiles, OverrideEntriesDecideTheirSwitches) {
     EXPECT_FALSE(kv::InformFinish());
 }
 
-TEST_F(StubGlobFiles, TimesAreWrittenWithTheirTwins) {
+TEST_F(AgentSettingsFiles, TimesAreWrittenWithTheirTwins) {
     kv::WriteProbeSecondsLast(0);
     kv::WriteReAskSecondsLast(3913792496LL);  // 07-JAN-2024 12:34:56
     const std::string text = ReadWholeFile(original_);
@@ -262,7 +262,7 @@ TEST_F(StubGlobFiles, TimesAreWrittenWithTheirTwins) {
               kv::ReadableTimeText(kv::ProbeSecondsLast()));
 }
 
-TEST_F(StubGlobFiles, NumbersAreWrittenAlone) {
+TEST_F(AgentSettingsFiles, NumbersAreWrittenAlone) {
     kv::WriteProbeSecondsInterval(-1);
     kv::WriteReAskSecondsInterval(86400);
     kv::WriteVersionOriginal(102);
@@ -277,7 +277,7 @@ TEST_F(StubGlobFiles, NumbersAreWrittenAlone) {
     EXPECT_FALSE(FileExists(info_));
 }
 
-TEST_F(StubGlobFiles, AChangeOnDiskIsSeenAtTheNextCall) {
+TEST_F(AgentSettingsFiles, AChangeOnDiskIsSeenAtTheNextCall) {
     ASSERT_TRUE(WriteWholeFile(info_, "[NewSetup]\r\nVersionNew=100\r\nRestartProcess=0\r\n"));
     ASSERT_TRUE(WriteWholeFile(original_, "[UnInstall]\r\nStartUpLink=C:\\a.lnk\r\n"));
     EXPECT_EQ(kv::VersionNew(), 100);
@@ -293,14 +293,14 @@ TEST_F(StubGlobFiles, AChangeOnDiskIsSeenAtTheNextCall) {
     EXPECT_EQ(kv::VersionNew(), 0);
 }
 
-TEST_F(StubGlobFiles, DownloadedFilesLieInTheAgentFolder) {
+TEST_F(AgentSettingsFiles, DownloadedFilesLieInTheAgentFolder) {
     Put(info_, "NewSetup", "NameOfUpdateFile", "Setup2.exe");
     Put(info_, "AutoInform", "NameOfInformFile", "inform.txt");
     EXPECT_EQ(kv::UpdateSetupPath(), dir_.File("Setup2.exe"));
     EXPECT_EQ(kv::InformFilePath(), dir_.File("inform.txt"));
 }
 
-TEST(StubGlobPaths, SettingsFilesAreNamedByTheRunningPackage) {
+TEST(AgentSettingsPaths, SettingsFilesAreNamedByTheRunningPackage) {
     TempDir dir;
     ASSERT_TRUE(dir.Valid());
     ASSERT_TRUE(BuildAgentPackage(dir, "sub\\Product.v2.info"));

@@ -1,6 +1,6 @@
 // The agent's override entries: field list in and out, and what an entry
 // does to its switch.
-#include "package/stubglob_override.h"
+#include "package/agent_settings_override.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using namespace kv;
 
 namespace {
 
-class StubGlobOverride : public ::testing::Test {
+class AgentSettingsOverride : public ::testing::Test {
 protected:
     void SetUp() override { ResetOverrideEntries(); }
     void TearDown() override { ResetOverrideEntries(); }
@@ -27,14 +27,14 @@ protected:
     }
 };
 
-TEST_F(StubGlobOverride, StartsUnsetAndListsAsText) {
+TEST_F(AgentSettingsOverride, StartsUnsetAndListsAsText) {
     EXPECT_EQ(Entries(), std::vector<int>(8, 255));
     EXPECT_EQ(OverrideListText(), "|255|255|255|255|255|255|255|255|");
     SetAll({1, 0, 2, 255, 7, 1, 0, 10});
     EXPECT_EQ(OverrideListText(), "|1|0|2|255|7|1|0|10|");
 }
 
-TEST_F(StubGlobOverride, ApplyList) {
+TEST_F(AgentSettingsOverride, ApplyList) {
     const std::vector<int> start = {9, 9, 9, 9, 9, 9, 9, 9};
     const struct {
         const char* list;
@@ -60,7 +60,7 @@ TEST_F(StubGlobOverride, ApplyList) {
     }
 }
 
-TEST_F(StubGlobOverride, ListSurvivesARestart) {
+TEST_F(AgentSettingsOverride, ListSurvivesARestart) {
     SetAll({1, 0, 2, 255, 7, 1, 0, 10});
     const std::string list = OverrideListText();
     ResetOverrideEntries();
@@ -68,7 +68,7 @@ TEST_F(StubGlobOverride, ListSurvivesARestart) {
     EXPECT_EQ(Entries(), (std::vector<int>{1, 0, 2, 255, 7, 1, 0, 10}));
 }
 
-TEST_F(StubGlobOverride, SetterIgnoresIndicesOutsideTheList) {
+TEST_F(AgentSettingsOverride, SetterIgnoresIndicesOutsideTheList) {
     SetOverrideEntry(-1, 1);
     SetOverrideEntry(8, 1);
     EXPECT_EQ(Entries(), std::vector<int>(8, 255));
@@ -76,7 +76,7 @@ TEST_F(StubGlobOverride, SetterIgnoresIndicesOutsideTheList) {
     EXPECT_EQ(OverrideEntry(-1), 255);
 }
 
-TEST_F(StubGlobOverride, EntryDecidesItsSwitch) {
+TEST_F(AgentSettingsOverride, EntryDecidesItsSwitch) {
     const struct {
         int entry;
         bool decides;
@@ -88,7 +88,7 @@ TEST_F(StubGlobOverride, EntryDecidesItsSwitch) {
     }
 }
 
-TEST_F(StubGlobOverride, AskBeforeCheckOnlyForEntryZeroEqualToOne) {
+TEST_F(AgentSettingsOverride, AskBeforeCheckOnlyForEntryZeroEqualToOne) {
     EXPECT_FALSE(AskBeforeCheck());
     for (int v : {0, 2, 255}) {
         SetOverrideEntry(OvAskBeforeCheck, uint8_t(v));

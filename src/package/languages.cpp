@@ -1,6 +1,5 @@
-#include "package/slangid.h"
+#include "package/languages.h"
 
-#include "package/user_language.h"
 #include "util/text/field_list.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"

@@ -1,4 +1,4 @@
-#include "package/unpack_core.h"
+#include "package/unpack.h"
 
 #include <zlib.h>
 
@@ -8,7 +8,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "package/unpack.h"
 #include "util/text/field_list.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"

@@ -1,4 +1,4 @@
-#include "package/user_language.h"
+#include "package/languages.h"
 
 namespace kv {
 namespace {

@@ -2,10 +2,20 @@
 // Language names and the choice of the language record a package's texts
 // are read from. The choice is made once per process and then kept, so a
 // run shows every text in one language even when it reads several
-// packages (the running stub, a downloaded one).
+// packages (the running stub, a downloaded one). The user's language is
+// the one platform seam: the Win32 half records the locale of the main
+// thread at start-up, the native half answers with a value tests set.
+#include <cstdint>
 #include <string>
 
 namespace kv {
+
+// The locale id (LCID) the process started with; 0 when unknown.
+uint32_t StartupLocaleId();
+
+// Native builds only (tests): the value StartupLocaleId answers with
+// (0 until set).
+void SetStartupLocaleIdForTests(uint32_t lcid);
 
 // The 51 language names with their Windows language ids, as one field
 // list with separator '|': "|AFRIKAANS    = 54|...|SERBIAN(CYRILIC)     = 3098|".

@@ -1,6 +1,6 @@
 // Value rules of the agent's settings files: numbers, switches, the low
 // 32 bits of versions, the agent's seconds and their readable twin.
-#include "package/stubglob_values.h"
+#include "package/agent_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using namespace kv;
 
 namespace {
 
-TEST(StubGlobValues, Numbers) {
+TEST(AgentSettingsValues, Numbers) {
     struct Case {
         const char* text;
         int64_t expected;
@@ -53,7 +53,7 @@ TEST(StubGlobValues, Numbers) {
     }
 }
 
-TEST(StubGlobValues, Switches) {
+TEST(AgentSettingsValues, Switches) {
     const struct {
         const char* text;
         bool on;
@@ -62,7 +62,7 @@ TEST(StubGlobValues, Switches) {
     for (const auto& c : cases) EXPECT_EQ(SettingSwitch(c.text), c.on) << '"' << c.text << '"';
 }
 
-TEST(StubGlobValues, LowInt32) {
+TEST(AgentSettingsValues, LowInt32) {
     EXPECT_EQ(LowInt32(0), 0);
     EXPECT_EQ(LowInt32(101), 101);
     EXPECT_EQ(LowInt32(-5), -5);
@@ -73,7 +73,7 @@ TEST(StubGlobValues, LowInt32) {
     EXPECT_EQ(LowInt32(INT64_MIN), 0);
 }
 
-TEST(StubGlobValues, ReadableTwin) {
+TEST(AgentSettingsValues, ReadableTwin) {
     const struct {
         int64_t seconds;
         const char* text;
@@ -95,7 +95,7 @@ TEST(StubGlobValues, ReadableTwin) {
 
 // The day counting agrees with the project's date values over a long run
 // of days, each with a different time of day.
-TEST(StubGlobValues, SecondsAgreeWithDateValues) {
+TEST(AgentSettingsValues, SecondsAgreeWithDateValues) {
     static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     for (int64_t day = 0; day < 160000; day += 37) {
@@ -111,7 +111,7 @@ TEST(StubGlobValues, SecondsAgreeWithDateValues) {
     }
 }
 
-TEST(StubGlobValues, DateValuesRoundToTheNearestSecond) {
+TEST(AgentSettingsValues, DateValuesRoundToTheNearestSecond) {
     EXPECT_EQ(SecondsFromDateValue(0.0), 0);
     EXPECT_EQ(SecondsFromDateValue(1.0), 86400);
     EXPECT_EQ(SecondsFromDateValue(0.4 / 86400), 0);
@@ -124,7 +124,7 @@ TEST(StubGlobValues, DateValuesRoundToTheNearestSecond) {
     EXPECT_DOUBLE_EQ(DateValueFromSeconds(129600), 1.5);
 }
 
-TEST(StubGlobValues, NowIsTheLocalClockInSeconds) {
+TEST(AgentSettingsValues, NowIsTheLocalClockInSeconds) {
     const int64_t before = SecondsFromDateValue(NowValue());
     const int64_t now = NowSeconds();
     const int64_t after = SecondsFromDateValue(NowValue());
@@ -133,7 +133,7 @@ TEST(StubGlobValues, NowIsTheLocalClockInSeconds) {
     EXPECT_GT(now, SecondsFromDate(2020, 1, 1, 0, 0, 0));
 }
 
-TEST(StubGlobValues, MessageTextDefaults) {
+TEST(AgentSettingsValues, MessageTextDefaults) {
     const struct {
         int number;
         const char* text;

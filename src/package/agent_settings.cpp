@@ -1,4 +1,4 @@
-#include "package/stubglob_values.h"
+#include "package/agent_settings.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
-#include "package/packx.h"
+#include "package/package_reader.h"
 
 #include <memory>
 
 #include "package/file_source.h"
-#include "package/slangid.h"
+#include "package/languages.h"
 #include "package/tokens.h"
 #include "util/files/cluster_size.h"
 #include "util/files/file_exists.h"

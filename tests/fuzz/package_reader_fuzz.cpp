@@ -9,11 +9,10 @@
 #include "package/byte_source.h"
 #include "package/checksum.h"
 #include "package/package_file.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/pe_image.h"
 #include "package/tokens.h"
 #include "package/unpack.h"
-#include "package/unpack_core.h"
 #include "util/text/scrambler.h"
 
 namespace {

@@ -1,24 +1,17 @@
 #pragma once
-// The pieces of UnpackPackage, one concern per file: the destination
-// folder, the writer of file entries, the agent copy. Internal to the
-// unpacker.
+// Writing the file entries of a package into the destination folder, and
+// reporting a write that failed. Internal to the unpacker.
 #include <cstdint>
 #include <string>
 
 #include "package/byte_source.h"
 #include "package/unpack.h"
-#include "package/unpack_core.h"
 #include "util/ui/progress.h"
 
 namespace kv::unpack {
 
 // Calls the progress callback when there is one; the text stays empty.
 void Progress(TProgBarShowProc progress, int32_t kind, int32_t high);
-
-// Creates the folder and its missing parents. False, after the folder
-// message, only when there is no folder to create (no name); a creation
-// that merely fails is left for the first file write to report.
-bool CreateDestination(const std::string& destDir);
 
 // The message for a file that could not be written whole, shown for the
 // first failure of the process only (the count is never reset).
@@ -52,13 +45,5 @@ private:
 
 // Failed entry writes in this process (never reset).
 int FailedWrites();
-
-// Writes the agent copy of the open first segment `src` (read up to
-// `firstEntryOffset`) as destDir\`agentName`'s file-name part, dated like
-// `firstPath`, and traces it. Does nothing for a name that is not a plain
-// file name or without a first entry offset. False when the copy could
-// not be written (reported as a failed write).
-bool WriteAgentCopy(const ByteSource& src, const std::string& firstPath, uint64_t firstEntryOffset,
-                    const std::string& destDir, const std::string& agentName);
 
 }  // namespace kv::unpack

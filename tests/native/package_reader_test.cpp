@@ -1,4 +1,4 @@
-#include "package/packx.h"
+#include "package/package_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ TEST(TPackTrailer, FlagTestsReadOneBitEach) {
     }
 }
 
-TEST(PackX, IsPeFileLooksAtTheFixedOffset) {
+TEST(PackageReader, IsPeFileLooksAtTheFixedOffset) {
     std::string moved = FakePe(600);
     moved[256] = 'x';
     moved[400] = 'P';
@@ -98,7 +98,7 @@ TEST(PackX, IsPeFileLooksAtTheFixedOffset) {
     EXPECT_FALSE(IsPeFile(MemorySource("")));
 }
 
-TEST(PackX, SignedPackageEndCombinesBothWords) {
+TEST(PackageReader, SignedPackageEndCombinesBothWords) {
     std::string b = FakePe(600);
     SetSignedEnd(b, 0x0000000300000010ull);
     EXPECT_EQ(SignedPackageEnd(MemorySource(b)), 0x0000000300000010ull);
@@ -107,7 +107,7 @@ TEST(PackX, SignedPackageEndCombinesBothWords) {
     EXPECT_EQ(SignedPackageEnd(MemorySource("MZ")), 0u);
 }
 
-TEST(PackX, UnsignedPackageIsReadAtTheEndOfTheFile) {
+TEST(PackageReader, UnsignedPackageIsReadAtTheEndOfTheFile) {
     std::string stub = FakePe(1024);
     SetSignedEnd(stub, 0);
     const std::string file = HandPackage(stub, kTwoHeaders, SampleTrailer());
@@ -120,7 +120,7 @@ TEST(PackX, UnsignedPackageIsReadAtTheEndOfTheFile) {
     EXPECT_EQ(info.Trailer.PackageStart, file.size() - 74);  // advanced past the headers
 }
 
-TEST(PackX, SignedPackageIsReadAtItsSignedEnd) {
+TEST(PackageReader, SignedPackageIsReadAtItsSignedEnd) {
     const std::string unsignedFile = HandPackage(FakePe(1024), kTwoHeaders, SampleTrailer());
     std::string signedFile = unsignedFile + std::string(1500, '\x5A');  // the certificate table
     SetSignedEnd(signedFile, unsignedFile.size());
@@ -130,7 +130,7 @@ TEST(PackX, SignedPackageIsReadAtItsSignedEnd) {
     EXPECT_EQ(info.AgentExeName(), "Agent.exe");
 }
 
-TEST(PackX, MzWithoutPeIsTreatedAsUnsignedEvenWithTheWordsSet) {
+TEST(PackageReader, MzWithoutPeIsTreatedAsUnsignedEvenWithTheWordsSet) {
     std::string stub = FakePe(1024);
     stub[256] = 'X';
     SetSignedEnd(stub, 300);  // would point into the stub if it were used
@@ -139,7 +139,7 @@ TEST(PackX, MzWithoutPeIsTreatedAsUnsignedEvenWithTheWordsSet) {
     EXPECT_EQ(info.LanguageTable, kTwoHeaders[0]);
 }
 
-TEST(PackX, HeaderCountDecidesTheDownloadBlock) {
+TEST(PackageReader, HeaderCountDecidesTheDownloadBlock) {
     const std::vector<std::string> three = {kTwoHeaders[0], kTwoHeaders[1], "|http://d/|Setup.exe|1|tok|12345|"};
     struct Case {
         uint8_t stored;
@@ -160,7 +160,7 @@ TEST(PackX, HeaderCountDecidesTheDownloadBlock) {
     }
 }
 
-TEST(PackX, ShortTrailerLeavesLaterFieldsZero) {
+TEST(PackageReader, ShortTrailerLeavesLaterFieldsZero) {
     // A 20-byte trailer: bytes 0..15 of the record, then the size word.
     std::string file = FakePe(600);
     TPackTrailer t = SampleTrailer();
@@ -177,7 +177,7 @@ TEST(PackX, ShortTrailerLeavesLaterFieldsZero) {
     EXPECT_EQ(read.Flags, 0u);
 }
 
-TEST(PackX, MagicMismatchKeepsTheTrailerButReadsNoTexts) {
+TEST(PackageReader, MagicMismatchKeepsTheTrailerButReadsNoTexts) {
     TPackTrailer t = SampleTrailer();
     t.Magic = 0x12345678;
     t.Flags = kFlagIsSpanned;
@@ -190,7 +190,7 @@ TEST(PackX, MagicMismatchKeepsTheTrailerButReadsNoTexts) {
     EXPECT_EQ(info.UpdateSettings, "");
 }
 
-TEST(PackX, UnusableTrailersAndHeadersDescribeNoPackage) {
+TEST(PackageReader, UnusableTrailersAndHeadersDescribeNoPackage) {
     const std::string good = HandPackage(FakePe(600), kTwoHeaders, SampleTrailer());
     const size_t trailerAt = good.size() - 74;
     const size_t firstHeader = 600;
@@ -238,7 +238,7 @@ TEST(PackX, UnusableTrailersAndHeadersDescribeNoPackage) {
     }
 }
 
-TEST(PackX, SpaceRequiredPicksTheEntryOfTheCluster) {
+TEST(PackageReader, SpaceRequiredPicksTheEntryOfTheCluster) {
     TGFileInfo info{MemorySource(std::string())};
     for (size_t i = 0; i < 9; ++i) info.Trailer.RequiredSpace[i] = uint32_t(100 + i);
     const std::pair<int, double> cases[] = {
@@ -249,7 +249,7 @@ TEST(PackX, SpaceRequiredPicksTheEntryOfTheCluster) {
     for (const auto& c : cases) EXPECT_EQ(info.SpaceRequiredForCluster(c.first), c.second) << c.first;
 }
 
-TEST(PackX, SpaceRequiredOfAPathUsesItsVolumesCluster) {
+TEST(PackageReader, SpaceRequiredOfAPathUsesItsVolumesCluster) {
     TGFileInfo info{MemorySource(std::string())};
     for (size_t i = 0; i < 9; ++i) info.Trailer.RequiredSpace[i] = uint32_t(100 + i);
     const int cluster = ClusterSize("/tmp");
@@ -259,7 +259,7 @@ TEST(PackX, SpaceRequiredOfAPathUsesItsVolumesCluster) {
     EXPECT_EQ(info.SpaceRequired("/no/such/folder/anywhere"), 100.0);
 }
 
-TEST(PackX, InfoAndOriginalFileNames) {
+TEST(PackageReader, InfoAndOriginalFileNames) {
     struct Case {
         const char* field;
         const char* info;
@@ -281,7 +281,7 @@ TEST(PackX, InfoAndOriginalFileNames) {
     }
 }
 
-TEST(PackX, SettingsAccessorsReadTheirFields) {
+TEST(PackageReader, SettingsAccessorsReadTheirFields) {
     TGFileInfo info{MemorySource(std::string())};
     info.UpdateSettings = "|http://x/upd/|App.info|Agent.exe|tok|1|";
     info.DownloadSettings = "|http://x/dl/|Full.exe|0|dtok|5000000|";
@@ -296,7 +296,7 @@ TEST(PackX, SettingsAccessorsReadTheirFields) {
     EXPECT_FALSE(info.IsHidden());  // only the exact "1" counts
 }
 
-TEST(PackX, PathConstructorReadsTheFileAndHoldsItNoLonger) {
+TEST(PackageReader, PathConstructorReadsTheFileAndHoldsItNoLonger) {
     testing::ScratchDir dir;
     const std::string file = HandPackage(FakePe(700), kTwoHeaders, SampleTrailer());
     testing::WriteBytes(dir / "setup.exe", file);

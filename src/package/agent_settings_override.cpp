@@ -1,6 +1,6 @@
-#include "package/stubglob_override.h"
+#include "package/agent_settings_override.h"
 
-#include "package/stubglob_values.h"
+#include "package/agent_settings.h"
 #include "util/text/field_list.h"
 #include "util/text/text_numbers.h"
 
