@@ -5,7 +5,7 @@
 
 #include "inet/bytes_rate.h"
 #include "inet/http_connect_win.h"
-#include "inet/http_rules.h"
+#include "inet/http_download.h"
 #include "inet/prog_bar.h"
 #include "inet/wininet_api_win.h"
 #include "util/files/file_read.h"

@@ -1,7 +1,8 @@
 #pragma once
-// The rules of the HTTP downloader that need no network: the address a
-// request opens, the chunk size, the progress bar's range, the temporary
-// file's name and which files are leftovers of earlier attempts.
+// One file over HTTP, read in chunks on the main thread. The rules that
+// need no network are portable: the chunk size, the progress bar's range,
+// the name shown, the temporary file's name and which files are leftovers
+// of earlier attempts; the transfer itself is in http_download_win.h.
 #include <cstdint>
 #include <string>
 
@@ -11,25 +12,6 @@ namespace kv {
 constexpr uint32_t kHttpReadBuffer = 8192;
 // The total of a response without Content-Length.
 constexpr uint32_t kHttpNoLength = 0xFFFFFFFFu;
-
-// The address a request without credentials opens: one that begins with
-// "https://" (any case) as it stands; otherwise "http://" is put in front
-// unless it occurs somewhere in the text (any case).
-std::string HttpAddressForOpen(const std::string& url);
-
-// Where a request with credentials goes.
-struct HttpAuthTarget {
-    std::string host;
-    uint16_t port = 80;
-    std::string path;     // after the host's "/", without it
-    bool secure = false;  // the address began with "https://"
-};
-// A leading "https://" (any case) is cut and makes the request secure on
-// port 443; otherwise every "http://" (any case) is removed. The text
-// before the first "/" is the host, the text after it the path; without
-// a "/" both are empty. A host ending in ":" and a port number 1..65535
-// gives that port.
-HttpAuthTarget HttpAuthTargetOf(const std::string& url);
 
 // The name shown for a download: the last path element of the address.
 std::string HttpShownName(const std::string& url);
@@ -55,10 +37,5 @@ std::string HttpTempName(const std::string& localFile, uint32_t total, uint32_t 
 // earlier download to `target` (the same): the target's name, a dot and
 // at least one more character, ignoring case. The target itself is none.
 bool IsHttpLeftoverName(const std::string& target, const std::string& found);
-
-// Words for the library's errors that a user meets most, for systems
-// whose message tables lack them (certificate, name, connection and
-// time-out errors); empty for other codes.
-std::string HttpErrorFallbackText(uint32_t code);
 
 }  // namespace kv
