@@ -9,7 +9,7 @@
 
 #include "autoupdate/agent_download_rules.h"
 #include "autoupdate/test_mode.h"
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "inet/html_error_page.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download_win.h"

@@ -10,7 +10,7 @@
 #include "autoupdate/auto_update.h"
 #include "autoupdate/eligibility_win.h"
 #include "autoupdate/test_mode.h"
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "inet/http_connect_win.h"
 #include "package/agent_settings.h"
 #include "package/package_reader.h"

@@ -3,7 +3,7 @@
 #include <richedit.h>
 
 #include "dialogs/inform_layout.h"
-#include "dialogs/inform_state_win.h"
+#include "dialogs/inform_window_win.h"
 #include "dialogs/modal_loop_win.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "package/file_source.h"
 #include "package/unpack_entries_win.h"
 #include "util/files/disk_free.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "package/checksum.h"
 #include "package/file_source.h"
 #include "package/package_reader.h"

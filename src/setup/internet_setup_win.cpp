@@ -8,7 +8,7 @@
 #include <exception>
 #include <memory>
 
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "inet/html_error_page.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download_win.h"

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "package/package_file.h"
 #include "package/package_reader.h"
 #include "package/run_package.h"

@@ -13,6 +13,7 @@
 
 #include "dialogs/msgbox_layout.h"
 #include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "harness/harness.h"
 #include "util/ui/autoplay.h"
 #include "util/ui/window_helpers_win.h"

@@ -17,7 +17,7 @@
 
 #include "autoupdate/update_cycle_rules.h"
 #include "dialogs/inform_dialog_win.h"
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "util/ui/progress.h"
 #include "window/main_window.h"
 

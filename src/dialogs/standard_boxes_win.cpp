@@ -1,5 +1,6 @@
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 
+#include "dialogs/msgbox_win.h"
 #include "util/ui/message_pump.h"
 
 namespace kv {

@@ -1,4 +1,4 @@
-#include "dialogs/kmsgbox_state_win.h"
+#include "dialogs/msgbox_keys_win.h"
 
 namespace kv {
 namespace {

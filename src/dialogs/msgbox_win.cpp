@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "dialogs/kmsgbox_state_win.h"
 #include "dialogs/modal_loop_win.h"
+#include "dialogs/msgbox_keys_win.h"
 #include "dialogs/msgbox_markup.h"
 #include "dialogs/msgbox_win.h"
+#include "dialogs/msgbox_window_win.h"
 #include "util/system/developer_mode.h"
 #include "util/ui/window_helpers_win.h"
 #include "util/win/dc_handle_win.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "dialogs/kmsgbox_state_win.h"
+#include "dialogs/msgbox_window_win.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_lines.h"
 #include "util/ui/autoplay.h"

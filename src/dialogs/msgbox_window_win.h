@@ -1,7 +1,7 @@
 #pragma once
 // Inside the message box: the state of one open box, shared by the code
-// that opens it, its window procedure and the keyboard filter of its
-// modal loop. The window finds its state through GWLP_USERDATA, so a box
+// that opens it, its window procedure (msgbox_window_win.cpp) and the
+// keyboard filter of its modal loop (msgbox_keys_win.h). The window finds its state through GWLP_USERDATA, so a box
 // opened while another is open (from a timer of another window) keeps
 // its own.
 #include <windows.h>
@@ -42,9 +42,5 @@ void ChooseMsgBoxButton(MsgBoxState& state, HWND button);
 // Gives the previously active window back its input (the close path, and
 // the end of a box destroyed without closing).
 void RestorePreviousWindow(MsgBoxState& state);
-
-// The keyboard filter of the modal loop: true when it chose a button and
-// the message must not be dispatched.
-bool FilterMsgBoxKey(MsgBoxState& state, const MSG& message);
 
 }  // namespace kv
