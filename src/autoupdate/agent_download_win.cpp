@@ -28,7 +28,10 @@
 #include "util/ui/message_pump.h"
 #include "window/agent_state.h"
 #include "window/download_abort.h"
+#include "window/main_progress.h"
+#include "window/main_status.h"
 #include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace kv {
 namespace {

@@ -11,7 +11,7 @@
 #include "util/trace/trace_channel.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
-#include "window/main_window.h"
+#include "window/main_window_win.h"
 #include "window/private_messages.h"
 
 namespace kv {

@@ -17,7 +17,7 @@
 #include "util/ui/message_pump.h"
 #include "util/win/last_error_win.h"
 #include "window/agent_state.h"
-#include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace kv {
 namespace {

@@ -19,7 +19,7 @@
 #include "util/trace/trace_channel.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
-#include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace kv {
 namespace {

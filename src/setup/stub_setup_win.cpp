@@ -24,7 +24,10 @@
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
 #include "util/ui/message_pump.h"
+#include "window/main_progress.h"
+#include "window/main_status.h"
 #include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace kv {
 namespace {

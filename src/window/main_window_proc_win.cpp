@@ -13,7 +13,7 @@
 #include "window/download_abort.h"
 #include "window/main_window.h"
 #include "window/main_window_layout.h"
-#include "window/main_window_state_win.h"
+#include "window/main_window_proc_win.h"
 #include "window/private_messages.h"
 
 namespace kv {

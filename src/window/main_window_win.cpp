@@ -1,5 +1,6 @@
-// The main window's life: class, creation, loop and teardown.
-#include "window/main_window.h"
+// The main window's life: class, creation, loop and teardown, its
+// visibility and its handles.
+#include "window/main_window_win.h"
 
 #include <commctrl.h>
 
@@ -11,7 +12,7 @@
 #include "window/agent_state.h"
 #include "window/download_abort.h"
 #include "window/main_window_layout.h"
-#include "window/main_window_state_win.h"
+#include "window/main_window_proc_win.h"
 
 namespace kv {
 namespace {
@@ -89,5 +90,16 @@ void RunMainWindow(const std::string& className, const MainWindowLook& look) {
     if (MainState().hooks.onTeardown != nullptr) MainState().hooks.onTeardown();
     PostNotify(NotifyLoopEnded, 0);
 }
+
+void ShowMainWindow() { ShowWindow(MainState().window, SW_SHOW); }
+void HideMainWindow() { ShowWindow(MainState().window, SW_HIDE); }
+void ShowActivityBar() { ShowWindow(MainState().activityBar, SW_SHOW); }
+
+bool MainWindowEnded() { return MainState().loopEnded; }
+
+HWND MainWindowHandle() { return MainState().window; }
+HWND StatusLineHandle() { return MainState().statusLine; }
+HWND MainProgressBarHandle() { return MainState().mainBar; }
+HWND ActivityBarHandle() { return MainState().activityBar; }
 
 }  // namespace kv

@@ -26,6 +26,7 @@
 #include "util/ui/message_pump.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace kv::test {
 namespace {

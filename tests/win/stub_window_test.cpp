@@ -22,7 +22,10 @@
 #include "util/win/dc_handle_win.h"
 #include "window/agent_state.h"
 #include "window/download_abort.h"
+#include "window/main_progress.h"
+#include "window/main_status.h"
 #include "window/main_window.h"
+#include "window/main_window_win.h"
 #include "window/private_messages.h"
 
 namespace kv::test {

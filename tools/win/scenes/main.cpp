@@ -19,7 +19,10 @@
 #include "dialogs/inform_dialog_win.h"
 #include "dialogs/standard_boxes_win.h"
 #include "util/ui/progress.h"
+#include "window/main_progress.h"
+#include "window/main_status.h"
 #include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace {
 

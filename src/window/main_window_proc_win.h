@@ -1,6 +1,6 @@
 #pragma once
-// The main window's unit-level state, shared by its source files
-// (creation, window procedure, progress, status line).
+// The main window's state, shared by its source files (creation, window
+// procedure, progress, status line), and its window procedure.
 #include <windows.h>
 
 #include "util/win/gdi_handle_win.h"
