@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "autoupdate/agent_download_rules.h"
 #include "autoupdate/test_mode.h"
 #include "dialogs/standard_boxes_win.h"
 #include "inet/html_error_page.h"

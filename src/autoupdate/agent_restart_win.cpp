@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "autoupdate/auto_update.h"
-#include "autoupdate/update_cycle_rules.h"
+#include "autoupdate/agent_restart.h"
+#include "autoupdate/update_cycle.h"
 #include "package/agent_settings.h"
 #include "package/package_reader.h"
 #include "package/run_package.h"

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "autoupdate/agent_download.h"
-#include "autoupdate/agent_shot_rules.h"
-#include "autoupdate/auto_update.h"
+#include "autoupdate/agent_restart.h"
+#include "autoupdate/auto_inform.h"
 #include "autoupdate/eligibility_win.h"
 #include "autoupdate/test_mode.h"
+#include "autoupdate/update_cycle.h"
 #include "dialogs/standard_boxes_win.h"
 #include "inet/http_connect_win.h"
 #include "package/agent_settings.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "autoupdate/agent_shot.h"
-#include "autoupdate/agent_tick_steps.h"
 #include "dialogs/msgbox_font.h"
 #include "package/agent_settings.h"
 #include "util/trace/run_log.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "autoupdate/agent_download.h"
-#include "autoupdate/auto_update.h"
-#include "autoupdate/update_cycle_rules.h"
+#include "autoupdate/auto_inform.h"
+#include "autoupdate/update_cycle.h"
 #include "dialogs/inform_dialog_win.h"
 #include "package/agent_settings.h"
 #include "package/run_package.h"

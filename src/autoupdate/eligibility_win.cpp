@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "autoupdate/agent_download_rules.h"
+#include "autoupdate/agent_download.h"
 #include "autoupdate/eligibility.h"
 #include "autoupdate/test_mode.h"
 #include "inet/http_connect_win.h"

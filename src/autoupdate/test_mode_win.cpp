@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "autoupdate/test_mode_rules.h"
 #include "util/system/clock.h"
 #include "util/system/registry.h"
 #include "util/text/text_dates.h"

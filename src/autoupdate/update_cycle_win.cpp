@@ -5,11 +5,9 @@
 #include <string>
 
 #include "autoupdate/agent_download.h"
-#include "autoupdate/auto_update.h"
 #include "autoupdate/product_control_win.h"
 #include "autoupdate/update_boxes_win.h"
 #include "autoupdate/update_cycle.h"
-#include "autoupdate/update_cycle_rules.h"
 #include "package/agent_settings.h"
 #include "package/package_reader.h"
 #include "package/run_package.h"

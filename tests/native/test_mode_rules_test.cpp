@@ -1,6 +1,6 @@
 // The agent's test mode: the day it applies to, and when the registry
 // values are read again.
-#include "autoupdate/test_mode_rules.h"
+#include "autoupdate/test_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The update cycle's rules: which question is put and how, the texts, the
 // shut-down methods, the finish notice and the command lines it starts.
-#include "autoupdate/update_cycle_rules.h"
+#include "autoupdate/update_cycle.h"
 
 #include <gtest/gtest.h>
 

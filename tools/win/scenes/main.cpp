@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "autoupdate/update_cycle_rules.h"
+#include "autoupdate/update_cycle.h"
 #include "dialogs/inform_dialog_win.h"
 #include "dialogs/standard_boxes_win.h"
 #include "util/ui/progress.h"

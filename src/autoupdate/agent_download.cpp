@@ -1,4 +1,4 @@
-#include "autoupdate/agent_download_rules.h"
+#include "autoupdate/agent_download.h"
 
 #include "package/unpack.h"
 #include "util/text/path_text.h"

@@ -1,4 +1,4 @@
-#include "autoupdate/test_mode_rules.h"
+#include "autoupdate/test_mode.h"
 
 #include "util/text/text_dates.h"
 

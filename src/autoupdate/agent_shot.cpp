@@ -1,4 +1,4 @@
-#include "autoupdate/agent_shot_rules.h"
+#include "autoupdate/agent_shot.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "autoupdate/agent_tick_steps.h"
+#include "autoupdate/agent_tick.h"
 
 #include <cstdint>
 
