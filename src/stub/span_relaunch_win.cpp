@@ -7,7 +7,6 @@
 #include "package/run_package.h"
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
-#include "stub/self_copy.h"
 #include "stub/span_relaunch.h"
 #include "util/process/cmdline.h"
 #include "util/process/process_start_win.h"

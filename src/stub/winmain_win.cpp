@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "stub/stub.h"
+#include "stub/stub_entry.h"
 #include "util/process/cmdline.h"
 #include "util/system/system_folders.h"
 #include "util/trace/trace_channel.h"

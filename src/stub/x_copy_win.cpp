@@ -8,7 +8,6 @@
 #include "package/agent_names.h"
 #include "package/package_reader.h"
 #include "package/run_package.h"
-#include "stub/self_copy.h"
 #include "stub/x_copy.h"
 #include "util/process/cmdline.h"
 #include "util/process/process_start_win.h"
