@@ -1,9 +1,9 @@
 #pragma once
 // Inside the message box: the state of one open box, shared by the code
 // that opens it, its window procedure (msgbox_window_win.cpp) and the
-// keyboard filter of its modal loop (msgbox_keys_win.h). The window finds its state through GWLP_USERDATA, so a box
-// opened while another is open (from a timer of another window) keeps
-// its own.
+// keyboard filter of its modal loop (msgbox_keys_win.h). The window finds
+// its state through GWLP_USERDATA, so a box opened while another is open
+// (from a timer of another window) keeps its own.
 #include <windows.h>
 
 #include <cstdint>

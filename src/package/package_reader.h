@@ -146,9 +146,10 @@ public:
     // token then reads as a random number text, see DescrambleToken).
     std::string UpdateToken(bool descramble) const;
     // Field 5 of the update settings: the publisher's public key as text
-    // (util/crypto/signature.h), after the five fields every reader knows; empty
-    // when the package carries none. A present key makes the agent demand
-    // a signature, so a malformed one is still a key (that nothing passes).
+    // (util/crypto/signature.h), after the five fields every reader knows;
+    // empty when the package carries none. A present key makes the agent
+    // demand a signature, so a malformed one is still a key (that nothing
+    // passes).
     std::string UpdateKey() const;
 
     std::string DownloadUrl() const;

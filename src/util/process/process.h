@@ -4,9 +4,9 @@
 // waiting for it to end. The text rules (how a path is compared with what
 // a process source reports, how the sources' lists are read) are portable
 // and tested on the host; the rest is Win32. The process source depends
-// on the system: the tool-help snapshot on Windows 95/98/Me, the process-status
-// functions on NT, the system's task list on Windows 8 and later, and the
-// list of processes that own top-level windows.
+// on the system: the tool-help snapshot on Windows 95/98/Me, the
+// process-status functions on NT, the system's task list on Windows 8 and
+// later, and the list of processes that own top-level windows.
 //
 // A path matches a process when it is the same (trimmed, ignoring case)
 // as the process's executable path or, unless `fullPathOnly`, its file

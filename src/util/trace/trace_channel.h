@@ -37,8 +37,8 @@ bool AppendDebugFile(const std::string& path, const std::string& text);
 // (the conversion goes through code 0).
 std::string NormalizeLineEnds(std::string_view text);
 
-// Platform half: receives one chunk (at most the buffer size) under the
-// lock. Implemented in trace_channel_win.cpp (viewer and file) and, for native
+// Platform half: receives one chunk (at most the buffer size) under the lock.
+// Implemented in trace_channel_win.cpp (viewer and file) and, for native
 // tests, in trace_channel_posix.cpp (a replaceable sink).
 void TraceSendChunk(std::string_view chunk);
 
