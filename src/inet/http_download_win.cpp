@@ -7,7 +7,7 @@
 #include "inet/http_connect_win.h"
 #include "inet/http_download.h"
 #include "inet/prog_bar.h"
-#include "inet/wininet_api_win.h"
+#include "inet/wininet_module_win.h"
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
 #include "util/system/clock.h"

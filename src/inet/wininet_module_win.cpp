@@ -1,7 +1,7 @@
 // The Internet library: loaded from the system folder at first need,
 // bound by name, released when the main window goes.
 #include "inet/wininet_module.h"
-#include "inet/wininet_api_win.h"
+#include "inet/wininet_module_win.h"
 #include "util/win/handle_win.h"
 #include "util/win/system_library_win.h"
 
