@@ -21,8 +21,10 @@
 #include "kvpack/kvpack.h"
 #include "kvpack/sign_command.h"
 #include "kvpack/update_info_command.h"
-#include "util/sysinfo.h"
-#include "util/win_handle.h"
+#include "util/files/file_exists.h"
+#include "util/system/registry.h"
+#include "util/system/win64.h"
+#include "util/win/handle_win.h"
 
 namespace kv::test::sample {
 namespace {

@@ -1,7 +1,7 @@
 #include "kvpack/ini_text.h"
 
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv::pack {
 namespace {

@@ -9,10 +9,10 @@
 #include "kvpack/release_version.h"
 #include "kvpack/sign_command.h"
 #include "package/file_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/signed_file.h"
-#include "util/path_text.h"
-#include "util/text_utils.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
 
 namespace kv::pack {
 

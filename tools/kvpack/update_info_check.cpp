@@ -11,8 +11,8 @@
 #include "kvpack/update_info.h"
 #include "package/file_source.h"
 #include "package/signed_file.h"
-#include "util/path_text.h"
-#include "util/signature.h"
+#include "util/text/path_text.h"
+#include "util/crypto/signature.h"
 
 namespace kv::pack {
 namespace {

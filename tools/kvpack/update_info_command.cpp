@@ -5,7 +5,7 @@
 
 #include "kvpack/update_info.h"
 #include "kvpack/update_info_check.h"
-#include "util/text_numbers.h"
+#include "util/text/text_numbers.h"
 
 namespace kv::pack {
 namespace {

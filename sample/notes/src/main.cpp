@@ -8,9 +8,9 @@
 #include <string>
 
 #include "notes_window.h"
-#include "util/exe_version.h"
-#include "util/kdebug.h"
-#include "util/sysinfo.h"
+#include "util/files/exe_version.h"
+#include "util/system/system_folders.h"
+#include "util/trace/trace_channel.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include "util/files.h"
-#include "util/kdebug.h"
+#include "util/files/file_write.h"
+#include "util/files/links.h"
+#include "util/trace/trace_channel.h"
 
 namespace sampleengine {
 namespace {

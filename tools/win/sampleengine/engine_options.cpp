@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "util/cmdline.h"
-#include "util/sysinfo.h"
+#include "util/process/cmdline.h"
+#include "util/system/system_folders.h"
 
 namespace sampleengine {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "util/sysinfo.h"
+#include "util/win/last_error_win.h"
 
 namespace sampleengine {
 namespace {

@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
-#include "util/files.h"
-#include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/files/file_write.h"
+#include "util/files/links.h"
+#include "util/text/text_utils.h"
+#include "util/win/last_error_win.h"
 
 namespace sampleengine {
 namespace {

@@ -11,10 +11,10 @@
 #include "running_programs.h"
 #include "target_folder.h"
 #include "uninstall_entry.h"
-#include "util/files.h"
-#include "util/path_text.h"
-#include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/files/links.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
+#include "util/win/last_error_win.h"
 
 namespace sampleengine {
 namespace {

@@ -5,12 +5,12 @@
 #include "engine_log.h"
 #include "kvpack/release_version.h"
 #include "kvpack/update_info.h"
-#include "package/unpack_core.h"
-#include "util/files.h"
-#include "util/ini.h"
-#include "util/path_text.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "package/unpack.h"
+#include "util/files/file_exists.h"
+#include "util/files/ini.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace sampleengine {
 bool ListedName(const std::vector<std::string>& names, const std::string& name) {

@@ -1,9 +1,10 @@
 #include "install_record.h"
 
 #include "engine_log.h"
-#include "package/unpack_core.h"
-#include "util/files.h"
-#include "util/ini.h"
+#include "package/unpack.h"
+#include "util/files/file_exists.h"
+#include "util/files/ini.h"
+#include "util/files/links.h"
 
 namespace sampleengine {
 

@@ -11,11 +11,12 @@
 #include "engine_run.h"
 #include "exit_codes.h"
 #include "running_programs.h"
-#include "util/global_atom_win.h"
-#include "util/kdebug.h"
-#include "util/path_text.h"
-#include "util/sysinfo.h"
-#include "util/system_library.h"
+#include "util/system/system_folders.h"
+#include "util/text/path_text.h"
+#include "util/trace/trace_channel.h"
+#include "util/win/global_atom_win.h"
+#include "util/win/last_error_win.h"
+#include "util/win/system_library_win.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "progress_window.h"
 
-#include "util/message_pump.h"
-#include "util/sysinfo.h"
+#include "util/system/clock.h"
+#include "util/ui/message_pump.h"
 
 namespace sampleengine {
 namespace {

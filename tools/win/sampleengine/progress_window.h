@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "util/gdi_handle.h"
+#include "util/win/gdi_handle_win.h"
 
 namespace sampleengine {
 

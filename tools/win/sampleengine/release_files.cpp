@@ -1,11 +1,11 @@
 #include "release_files.h"
 
 #include "engine_log.h"
-#include "package/packx.h"
-#include "package/unpack_core.h"
-#include "util/files.h"
-#include "util/path_text.h"
-#include "util/text_utils.h"
+#include "package/package_reader.h"
+#include "package/unpack.h"
+#include "util/files/file_exists.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
 
 namespace sampleengine {
 namespace {

@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include "util/message_pump.h"
-#include "util/process.h"
-#include "util/process_start.h"
-#include "util/sysinfo.h"
+#include "util/process/process.h"
+#include "util/process/process_start_win.h"
+#include "util/system/clock.h"
+#include "util/ui/message_pump.h"
+#include "util/win/last_error_win.h"
 
 namespace sampleengine {
 namespace {

@@ -1,9 +1,11 @@
 #include "target_folder.h"
 
-#include "package/folder_vars.h"
-#include "package/folder_vars_win.h"
-#include "util/process_start.h"
-#include "util/sysinfo.h"
+#include "util/process/process_start_win.h"
+#include "util/system/registry.h"
+#include "util/system/system_folders.h"
+#include "util/system/user_names.h"
+#include "vars/folder_vars.h"
+#include "vars/folder_vars_win.h"
 
 namespace sampleengine {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "util/reg_key.h"
+#include "util/win/reg_key_win.h"
 
 namespace sampleengine {
 namespace {

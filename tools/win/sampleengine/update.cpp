@@ -11,10 +11,10 @@
 #include "release_files.h"
 #include "running_programs.h"
 #include "uninstall_entry.h"
-#include "util/files.h"
-#include "util/ini.h"
-#include "util/path_text.h"
-#include "util/text_utils.h"
+#include "util/files/ini.h"
+#include "util/files/links.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
 
 namespace sampleengine {
 
