@@ -4,12 +4,26 @@ set(KV_PEFIX "" CACHE FILEPATH "native post-link tool that moves the PE header t
 set(KV_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
 set(KV_LINK_FLAGS -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
 
-add_library(kvwin STATIC ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
-target_include_directories(kvwin PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(kvwin PRIVATE ${KV_WARNINGS} ${KV_SIZE_FLAGS})
-target_compile_definitions(kvwin PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-target_link_libraries(kvwin PUBLIC ZLIB::ZLIB user32 gdi32 advapi32 shell32)
-target_link_options(kvwin PUBLIC ${KV_LINK_FLAGS})
+# The stub is optimised at link time: only what it calls is kept, across
+# all our files. One partition, because GCC 12 stops with an internal error
+# (binds_to_current_def_p) when it splits this program into several.
+set(KV_LTO_FLAGS -flto)
+set(KV_LTO_LINK_FLAGS -flto -flto-partition=one)
+
+function(kv_win_library name)
+  add_library(${name} STATIC ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS} ${KV_SIZE_FLAGS} ${ARGN})
+  target_compile_definitions(${name} PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  target_link_libraries(${name} PUBLIC ZLIB::ZLIB user32 gdi32 advapi32 shell32)
+  target_link_options(${name} PUBLIC ${KV_LINK_FLAGS})
+endfunction()
+
+# Machine code for the tests and tools; the same sources again as
+# link-time code for the stub alone, so that nothing else pays for the
+# optimiser at every link.
+kv_win_library(kvwin)
+kv_win_library(kvwin_lto ${KV_LTO_FLAGS})
 
 add_subdirectory(src)
 add_subdirectory(tools)
