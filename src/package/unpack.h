@@ -3,19 +3,19 @@
 // a set of segment files) into a folder, finds the entry that marks the
 // setup engine, and writes the agent copy of the stub when asked. Main
 // thread only; pumps window messages while it works.
-#include <stdexcept>
 #include <string>
 
 #include "util/progress.h"
+#include "util/text_error.h"
 
 namespace kv {
 
 // A compressed entry that does not inflate (damaged data, or no memory
 // for the result). The one error that leaves the unpacker; the setup flow
 // reports it to the user.
-class DecompressionError : public std::runtime_error {
+class DecompressionError : public TextError {
 public:
-    using std::runtime_error::runtime_error;
+    using TextError::TextError;
 };
 
 // How one run of the unpacker ended. Only a complete run leaves an engine
