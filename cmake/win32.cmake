@@ -25,6 +25,22 @@ endfunction()
 kv_win_library(kvwin)
 kv_win_library(kvwin_lto ${KV_LTO_FLAGS})
 
+# In the stub, exception handling only where an exception is thrown, caught
+# or passes on: in a source that says try, catch or throw, or names one of
+# our exceptions (a file that lets one pass names it in a comment). The
+# rest is built without the cleanup code that runs while an exception
+# passes; its unwind tables stay, so that an exception nobody expects
+# (no memory left) still reaches the catch of its boundary. Sources are
+# read at every configure, and ./run build configures every time.
+set_target_properties(kvwin_lto PROPERTIES KV_SCOPED_EXCEPTIONS ON)
+foreach(source ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
+  file(STRINGS ${source} uses REGEX "(^|[^A-Za-z0-9_])(try|catch|throw)([^A-Za-z0-9_]|$)|(Decompression|Text)Error")
+  if(NOT uses)
+    set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS
+      "$<$<BOOL:$<TARGET_PROPERTY:KV_SCOPED_EXCEPTIONS>>:-fno-exceptions>")
+  endif()
+endforeach()
+
 add_subdirectory(src)
 add_subdirectory(tools)
 
