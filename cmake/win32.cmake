@@ -4,12 +4,6 @@ set(KV_PEFIX "" CACHE FILEPATH "native post-link tool that moves the PE header t
 set(KV_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
 set(KV_LINK_FLAGS -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
 
-# The stub is optimised at link time: only what it calls is kept, across
-# all our files. One partition, because GCC 12 stops with an internal error
-# (binds_to_current_def_p) when it splits this program into several.
-set(KV_LTO_FLAGS -flto)
-set(KV_LTO_LINK_FLAGS -flto -flto-partition=one)
-
 function(kv_win_library name)
   add_library(${name} STATIC ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -19,27 +13,37 @@ function(kv_win_library name)
   target_link_options(${name} PUBLIC ${KV_LINK_FLAGS})
 endfunction()
 
-# Machine code for the tests and tools; the same sources again as
-# link-time code for the stub alone, so that nothing else pays for the
-# optimiser at every link.
-kv_win_library(kvwin)
-kv_win_library(kvwin_lto ${KV_LTO_FLAGS})
+if(KV_STUB_TREE)
+  # The stub's own tree (src/CMakeLists.txt starts it from the main one):
+  # the library and the stub only, optimised at link time, so that only
+  # what the stub calls is kept across all our files. One partition,
+  # because GCC 12 stops with an internal error (binds_to_current_def_p)
+  # when it splits this program into several.
+  set(KV_LTO_FLAGS -flto)
+  set(KV_LTO_LINK_FLAGS -flto -flto-partition=one)
+  kv_win_library(kvwin_lto ${KV_LTO_FLAGS})
 
-# In the stub, exception handling only where an exception is thrown, caught
-# or passes on: in a source that says try, catch or throw, or names one of
-# our exceptions (a file that lets one pass names it in a comment). The
-# rest is built without the cleanup code that runs while an exception
-# passes; its unwind tables stay, so that an exception nobody expects
-# (no memory left) still reaches the catch of its boundary. Sources are
-# read at every configure, and ./run build configures every time.
-set_target_properties(kvwin_lto PROPERTIES KV_SCOPED_EXCEPTIONS ON)
-foreach(source ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
-  file(STRINGS ${source} uses REGEX "(^|[^A-Za-z0-9_])(try|catch|throw)([^A-Za-z0-9_]|$)|(Decompression|Text)Error")
-  if(NOT uses)
-    set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS
-      "$<$<BOOL:$<TARGET_PROPERTY:KV_SCOPED_EXCEPTIONS>>:-fno-exceptions>")
-  endif()
-endforeach()
+  # Exception handling only where an exception is thrown, caught or passes
+  # on: in a source that says try, catch or throw, or names one of our
+  # exceptions (a file that lets one pass names it in a comment). The rest
+  # is built without the cleanup code that runs while an exception passes;
+  # its unwind tables stay, so that an exception nobody expects (no memory
+  # left) still reaches the catch of its boundary. Every source is a
+  # configure dependency of this small tree: a change reads them again.
+  foreach(source ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
+    file(STRINGS ${source} uses REGEX "(^|[^A-Za-z0-9_])(try|catch|throw)([^A-Za-z0-9_]|$)|(Decompression|Text)Error")
+    if(NOT uses)
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -fno-exceptions)
+    endif()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
+
+  add_subdirectory(src)
+  return()
+endif()
+
+# Machine code for the tests and tools.
+kv_win_library(kvwin)
 
 add_subdirectory(src)
 add_subdirectory(tools)
