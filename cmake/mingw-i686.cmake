@@ -4,10 +4,6 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-# Archives of link-time code need the compiler's wrappers, which give them
-# a symbol index the linker can read.
-set(CMAKE_AR /usr/bin/i686-w64-mingw32-gcc-ar-posix)
-set(CMAKE_RANLIB /usr/bin/i686-w64-mingw32-gcc-ranlib-posix)
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
