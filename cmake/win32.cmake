@@ -21,6 +21,7 @@ if(KV_STUB_TREE)
   # when it splits this program into several.
   set(KV_LTO_FLAGS -flto)
   set(KV_LTO_LINK_FLAGS -flto -flto-partition=one)
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/stub_prefix.h>")
   kv_win_library(kvwin_lto ${KV_LTO_FLAGS})
 
   # Exception handling only where an exception is thrown, caught or passes
