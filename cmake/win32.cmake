@@ -49,6 +49,7 @@ kv_win_library(kvwin)
 add_subdirectory(src)
 add_subdirectory(tools)
 add_subdirectory(sample)
+add_subdirectory(bench)
 
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -15,7 +15,9 @@ When both listen, FILE is written (atomically) with the lines
 Content: GET and HEAD of the files under --root. Repeated slashes count as
 one; "." and ".." segments, folders and missing files get the HTML 404
 page with status 404. Every response has Last-Modified (the file's time)
-and Content-Length unless a rule says otherwise. HTTP/1.1 with
+and Content-Length unless a rule says otherwise; a status the rule sets
+goes with the file's own bytes as its body (a 500 with a body and a
+length, say). HTTP/1.1 with
 keep-alive; a response without length closes the connection.
 
 Rules, one per path, set through the control port (fields as query
@@ -25,8 +27,12 @@ parameters; a field not given keeps its default):
                     closes
   last_modified=T   this Last-Modified text; empty: no such header
   error_page=1      the body is the HTML 404 page instead of the file
+  chunked=1         the body in chunked transfer coding, without a
+                    Content-Length (in pieces of trickle_bytes when set,
+                    else of 4096 bytes), ended by the last chunk
   cut=N             only the first N bytes of the body, then the
-                    connection closes (the length still announces all)
+                    connection closes (the length still announces all;
+                    a chunked body goes without its last chunk)
   trickle_bytes=N, trickle_ms=T
                     the body goes out N bytes at a time, T ms apart
 
@@ -149,7 +155,10 @@ class ContentHandler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Last-Modified", rule["last_modified"])
         elif mtime is not None:
             self.send_header("Last-Modified", email.utils.formatdate(mtime, usegmt=True))
-        if rule.get("length", True):
+        chunked = rule.get("chunked", False)
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        elif rule.get("length", True):
             self.send_header("Content-Length", str(len(body)))
         else:
             self.close_connection = True
@@ -162,8 +171,12 @@ class ContentHandler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if head:
             return
+        step, pause_ms = rule.get("trickle_bytes", 0), rule.get("trickle_ms", 0)
         try:
-            self.send_body(body, rule.get("trickle_bytes", 0), rule.get("trickle_ms", 0))
+            if chunked:
+                self.send_chunked(body, step if step > 0 else 4096, pause_ms, last=cut is None)
+            else:
+                self.send_body(body, step, pause_ms)
         except OSError:
             self.close_connection = True  # the client went away
 
@@ -178,6 +191,21 @@ class ContentHandler(http.server.BaseHTTPRequestHandler):
                 return
             self.wfile.write(body[at:at + step])
             self.wfile.flush()
+
+    def send_chunked(self, body, step, pause_ms, last):
+        """The body as chunks of `step` bytes, `pause_ms` apart, then the
+        last (empty) chunk unless `last` is false."""
+        for at in range(0, len(body), step):
+            if at and pause_ms and self.state.stopping.wait(pause_ms / 1000.0):
+                self.close_connection = True
+                return
+            piece = body[at:at + step]
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            if pause_ms:
+                self.wfile.flush()
+        if last:
+            self.wfile.write(b"0\r\n\r\n")
+        self.wfile.flush()
 
     def raw_target(self):
         # As sent: the base class folds a leading "//" of self.path into "/".
@@ -207,6 +235,7 @@ class ContentHandler(http.server.BaseHTTPRequestHandler):
 RULE_FIELDS = {
     "status": int, "length": lambda v: v != "0", "last_modified": str,
     "error_page": lambda v: v != "0", "cut": int, "trickle_bytes": int, "trickle_ms": int,
+    "chunked": lambda v: v != "0",
 }
 
 

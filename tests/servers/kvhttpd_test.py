@@ -177,6 +177,37 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(rest, b"0123")
         self.assertEqual(s.control_get("/count?path=/n.bin"), "1\n")
 
+    def test_chunked_bodies_whole_and_cut_and_a_status_with_the_files_body(self):
+        s = self.start()
+        body = bytes(range(256)) * 40  # 10240 bytes: two whole pieces of 4096 and one of 2048
+        for name in ("c.bin", "ct.bin", "ccut.bin", "e.bin"):
+            s.add("/" + name, body)
+        s.control_get("/rule?path=/c.bin&chunked=1")
+        s.control_get("/rule?path=/ct.bin&chunked=1&trickle_bytes=1000&trickle_ms=1")
+        s.control_get("/rule?path=/ccut.bin&chunked=1&cut=5000")
+        s.control_get("/rule?path=/e.bin&status=500")
+        # Chunked bodies keep the connection: both answers come on one.
+        c = http.client.HTTPConnection("127.0.0.1", s.port, timeout=DEADLINE_S)
+        for path in ("/c.bin", "/ct.bin"):
+            c.request("GET", path)
+            r = c.getresponse()
+            self.assertEqual((r.status, r.getheader("Transfer-Encoding"), r.getheader("Content-Length")),
+                             (200, "chunked", None), path)
+            self.assertEqual(r.read(), body, path)
+        c.request("GET", "/e.bin")
+        r = c.getresponse()
+        self.assertEqual((r.status, r.getheader("Content-Length"), r.read()), (500, str(len(body)), body))
+        c.close()
+        answer = self.raw(s.port, b"GET /c.bin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+        rest = answer.partition(b"\r\n\r\n")[2]
+        self.assertTrue(rest.startswith(b"1000\r\n"), rest[:10])
+        self.assertTrue(rest.endswith(b"\r\n800\r\n" + body[8192:] + b"\r\n0\r\n\r\n"))
+        # Cut: the first 5000 bytes in pieces, no last chunk, then the end.
+        answer = self.raw(s.port, b"GET /ccut.bin HTTP/1.1\r\nHost: x\r\n\r\n")
+        head, _, rest = answer.partition(b"\r\n\r\n")
+        self.assertIn(b"Connection: close", head)
+        self.assertEqual(rest, b"1000\r\n" + body[:4096] + b"\r\n388\r\n" + body[4096:5000] + b"\r\n")
+
     def test_nothing_outside_the_folder(self):
         s = self.start()
         with open(os.path.join(s.folder, "secret.txt"), "w") as f:
