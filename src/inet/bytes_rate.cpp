@@ -66,15 +66,19 @@ std::string TBytesRate::CountsText(int32_t total, int32_t done) const {
     return IntToStr(done) + "/" + IntToStr(total) + " BytesArr";
 }
 
+std::string TBytesRate::LineWithLastRate(int32_t total, int32_t done) const {
+    std::string line = CountsText(total, done);
+    if (!rateText_.empty()) line += "   -   " + rateText_ + " KB/Sec";
+    return line;
+}
+
 std::string TBytesRate::ProgressText(int32_t total, int32_t done, uint32_t lastChunk) {
     return ProgressText(total, done, lastChunk, TickCountMs());
 }
 
 std::string TBytesRate::ProgressText(int32_t total, int32_t done, uint32_t lastChunk, uint32_t nowMs) {
-    std::string line = CountsText(total, done);
-    const std::string rate = RateText(lastChunk, nowMs);
-    if (!rate.empty()) line += "   -   " + rate + " KB/Sec";
-    return line;
+    RateText(lastChunk, nowMs);
+    return LineWithLastRate(total, done);
 }
 
 }  // namespace kv

@@ -39,6 +39,10 @@ public:
     // The same with the read recorded at the tick `nowMs`.
     std::string ProgressText(int32_t total, int32_t done, uint32_t lastChunk, uint32_t nowMs);
 
+    // The line for `done` of `total` bytes as ProgressText words it, with
+    // the rate as last computed; records nothing.
+    std::string LineWithLastRate(int32_t total, int32_t done) const;
+
     // Records one read of `lastChunk` bytes at the system's tick and returns
     // the rate in KB per second over the newest four reads, with two
     // decimals and '.' ("87.31"); empty until five reads have been

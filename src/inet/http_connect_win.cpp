@@ -26,7 +26,6 @@ void HTTP_ProbeURL(const std::string& url) {
 }
 
 int32_t HTTP_GetFileSize(const std::string& url) {
-    HTTP_ProbeURL(url);
     const InetHandle session(InetOpen(kHttpProbeAgent));
     if (!session) return -1;
     const InetHandle request(InetOpenUrl(session.get(), HttpAddressForOpen(url), kHttpFreshFlags));

@@ -30,11 +30,11 @@ bool InternetConnected();
 // Opens a request for the URL as given (agent "HTTP_Connect_2", no extra
 // headers, kHttpFreshFlags: it reaches the server and leaves nothing in
 // the Internet cache, whose index is shared by every process of the user)
-// and closes it again; the answer is not used. The size query and the
-// download call it first.
+// and closes it again; the answer is not used. Neither the size query nor
+// a download needs it: their own request reaches the server the same way.
 void HTTP_ProbeURL(const std::string& url);
 
-// The Content-Length of the URL (after the probe; the address rule of
+// The Content-Length of the URL (one request; the address rule of
 // HttpAddressForOpen, a fresh answer), taken as a signed 32-bit number;
 // -1 when the library, the handle or the URL cannot be opened or the
 // header is absent. Whenever the URL opened, the trace line

@@ -12,6 +12,23 @@ uint32_t HttpChunkSize(uint32_t total) {
     return tenth < 1 ? 1 : (tenth > kHttpReadBuffer ? kHttpReadBuffer : tenth);
 }
 
+uint32_t HttpReadSize(uint32_t chunk) {
+    if (chunk == 0 || chunk >= kHttpReadBlock) return chunk == 0 ? 1 : chunk;
+    return kHttpReadBlock / chunk * chunk;
+}
+
+uint32_t HttpFirstReadSize(uint32_t chunk) { return chunk == 0 ? 1 : chunk; }
+
+uint32_t HttpNextReadSize(uint32_t size, uint32_t tookMs, uint32_t chunk) {
+    const uint32_t least = HttpFirstReadSize(chunk);
+    const uint32_t most = HttpReadSize(chunk);
+    uint64_t next = size;
+    if (tookMs < 20) next = uint64_t(size) * 2;
+    if (tookMs > 100) next = size / 2;
+    if (chunk > 0) next = next / chunk * chunk;
+    return next < least ? least : (next > most ? most : uint32_t(next));
+}
+
 HttpBarRange HttpBarRangeOf(uint64_t done, uint32_t total, uint32_t chunk) {
     HttpBarRange range;
     if (chunk == 0) return range;

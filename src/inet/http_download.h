@@ -8,8 +8,14 @@
 
 namespace kv {
 
-// The read buffer, and so the largest chunk.
+// The largest chunk: the bar steps once for each chunk of data.
 constexpr uint32_t kHttpReadBuffer = 8192;
+// The most one read asks for: whole chunks, so that a full read ends on a
+// step of the bar.
+constexpr uint32_t kHttpReadBlock = 65536;
+// The progress line is formatted anew at most this often (about twenty
+// times a second); the steps between keep the last one.
+constexpr uint32_t kHttpLineIntervalMs = 50;
 // The total of a response without Content-Length.
 constexpr uint32_t kHttpNoLength = 0xFFFFFFFFu;
 
@@ -18,6 +24,19 @@ std::string HttpShownName(const std::string& url);
 
 // A tenth of the total, at least 1 byte and at most the read buffer.
 uint32_t HttpChunkSize(uint32_t total);
+
+// How much one read asks for with chunks of `chunk` bytes: as many whole
+// chunks as kHttpReadBlock holds, at least one.
+uint32_t HttpReadSize(uint32_t chunk);
+
+// A read waits until it has all it asked for, so its size follows the
+// server's pace: the next read after one of `size` bytes that took
+// `tookMs` asks for twice as much after a quick one (under 20 ms), half
+// after a slow one (over 100 ms), else the same; always whole chunks,
+// from one chunk up to HttpReadSize(chunk). The first read asks for one
+// chunk.
+uint32_t HttpNextReadSize(uint32_t size, uint32_t tookMs, uint32_t chunk);
+uint32_t HttpFirstReadSize(uint32_t chunk);
 
 // The progress bar's start for a transfer of `total` bytes of which
 // `done` have arrived, read in chunks of `chunk`: position done / chunk

@@ -1,21 +1,21 @@
 #include "inet/http_download_win.h"
 
 #include <cstdint>
-#include <cstring>
+#include <vector>
 
 #include "inet/bytes_rate.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download.h"
 #include "inet/prog_bar.h"
 #include "inet/wininet_module_win.h"
-#include "util/files/file_read.h"
-#include "util/files/file_write.h"
 #include "util/system/clock.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
 #include "util/win/find_handle_win.h"
+#include "util/win/handle_win.h"
 #include "util/win/last_error_win.h"
 #include "window/download_abort.h"
 
@@ -74,7 +74,46 @@ void DeleteLeftovers(const std::string& localFile) {
 // " (text)", or nothing for an empty text.
 std::string InBrackets(const std::string& text) { return text.empty() ? std::string() : " (" + text + ")"; }
 
-// One transfer on an open request: length, stamp, reads, replacement.
+// The status line's code; 0 when the response has none.
+DWORD StatusCode(HINTERNET request) {
+    DWORD code = 0;
+    DWORD size = sizeof code;
+    return InetQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size) ? code : 0;
+}
+
+// The status line's reason text ("Not Found"); empty when none.
+std::string StatusText(HINTERNET request) {
+    char text[256] = {};
+    DWORD size = sizeof text - 1;
+    return InetQueryInfo(request, HTTP_QUERY_STATUS_TEXT, text, &size) ? std::string(text, size) : std::string();
+}
+
+// Whether the body comes in chunked transfer coding, whose last chunk
+// tells its end: read to the end without error, it is whole.
+bool IsChunked(HINTERNET request) {
+    char coding[256] = {};
+    DWORD size = sizeof coding - 1;
+    return InetQueryInfo(request, HTTP_QUERY_TRANSFER_ENCODING, coding, &size) &&
+           PosText("chunked", std::string(coding, size)) > 0;
+}
+
+// Renames the open file `file` to `target` in one step, replacing a file
+// there: the target is never missing or partial in between, and the handle
+// stays open on the renamed file.
+bool RenameOpenFile(HANDLE file, const std::string& target) {
+    const std::string ntPath = "\\??\\" + target;
+    const int chars = MultiByteToWideChar(CP_ACP, 0, ntPath.data(), int(ntPath.size()), nullptr, 0);
+    if (chars <= 0) return false;
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + size_t(chars) * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = DWORD(size_t(chars) * sizeof(wchar_t));
+    MultiByteToWideChar(CP_ACP, 0, ntPath.data(), int(ntPath.size()), info->FileName, chars);
+    return SetFileInformationByHandle(file, FileRenameInfo, info, DWORD(buffer.size())) != FALSE;
+}
+
+// One transfer on an open request: status, length, stamp, reads, replacement.
 class Transfer {
 public:
     Transfer(HWND window, const std::string& url, const std::string& localFile, std::string& data, TProgBar* bar,
@@ -84,27 +123,46 @@ public:
 
     // True when the target now holds the whole file (see the header).
     bool Run(HINTERNET request) {
+        const DWORD status = StatusCode(request);
+        if (status != 200) {
+            // Whatever the body says (an error page, a message of the
+            // server's), it is not the file: nothing is written.
+            error_ = shown_ + " --- HTTP status " + std::to_string(status) + InBrackets(StatusText(request));
+            return false;
+        }
         total_ = ContentLength(request);
+        chunked_ = total_ == kHttpNoLength && IsChunked(request);
         const uint32_t stamp = LastModifiedStamp(request);
         if (total_ == 0) {
             error_ = url_ + " --- File Not Found !";
             return false;
         }
-        Prepare(stamp);
+        if (!Prepare(stamp)) return false;
         ReadAll(request);
         if (DownloadAbortFlag()) error_ = kHttpAbortedError;
         return Finish();
     }
 
     uint64_t Done() const { return done_; }
+    // The target's handle after a complete download to a file, open for
+    // reading, writing and deletion and shared with readers only.
+    FileHandle& File() { return file_; }
 
 private:
-    void Prepare(uint32_t stamp) {
+    // The window, the temporary file (made anew: nothing else may stand
+    // at its name) and the bar; false, with the error worded, when the
+    // file cannot be made.
+    bool Prepare(uint32_t stamp) {
         if (reinterpret_cast<uintptr_t>(window_) > 10) ShowWindow(window_, SW_SHOW);
-        temp_ = local_;
         if (!local_.empty()) {
             temp_ = HttpTempName(local_, total_, stamp);
             DeleteLeftovers(local_);
+            file_.reset(CreateFileA(temp_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file_) {
+                error_ = shown_ + " --- Error writing file " + temp_ + InBrackets(LastErrorText());
+                return false;
+            }
         }
         chunk_ = HttpChunkSize(total_);
         if (bar_ != nullptr) {
@@ -112,51 +170,130 @@ private:
             bar_->Start(range.position, range.maximum);
             bar_->SetCaption(shown_);
         }
+        return true;
     }
 
+    // Reads whole chunks at a time into one buffer and steps the bar once
+    // for every chunk that arrived, the last one also when it is short.
     void ReadAll(HINTERNET request) {
-        TBytesRate rate = TBytesRate::ForDownload(total_);
-        char buffer[kHttpReadBuffer];
-        DWORD lastRead = 0;
-        do {
+        std::vector<char> buffer(HttpReadSize(chunk_));
+        uint32_t want = HttpFirstReadSize(chunk_);
+        rate_ = TBytesRate::ForDownload(total_);
+        for (;;) {
             PaceBeforeRead();
-            std::memset(buffer, 0, sizeof buffer);
+            if (DownloadAbortFlag()) {
+                Stop();
+                return;
+            }
+            // A read waits until it has all it asks for: its size follows
+            // the server's pace, so that a slow server does not hold the
+            // window and the abort for long.
+            const uint32_t started = TickCountMs();
             DWORD n = 0;
-            const bool ok = InetReadFile(request, buffer, chunk_, &n) != FALSE;
-            lastRead = ok ? n : 0;
-            if (ok) {
-                done_ += lastRead;
-                if (lastRead > 0 && !Keep(buffer, lastRead)) lastRead = 0;
-            } else {
+            if (!InetReadFile(request, buffer.data(), want, &n)) {
                 const DWORD code = GetLastError();
                 std::string detail = InetErrorText(code);
                 if (detail.empty()) detail = InetLastResponseText();
                 error_ = shown_ + " --- Error downloading file" + InBrackets(detail);
+                Deliver();
+                return;
             }
-            const std::string line = rate.ProgressText(int32_t(total_), int32_t(done_), lastRead);
-            if (ok && lastRead > 0 && bar_ != nullptr) bar_->StepIt(line);
-        } while (lastRead > 0 && !DownloadAbortFlag());
+            if (n == 0) {
+                ended_ = true;
+                if (done_ > stepped_) Step(done_, true);
+                Deliver();
+                return;
+            }
+            want = HttpNextReadSize(want, TickCountMs() - started, chunk_);
+            if (!Keep(buffer.data(), n)) {
+                Deliver();
+                return;
+            }
+            done_ += n;
+            // Every whole chunk is one step; once a delivery of the steps
+            // has brought the user's abort, what came after them goes.
+            while (done_ - stepped_ >= chunk_) {
+                Step(stepped_ + chunk_);
+                if (DownloadAbortFlag()) {
+                    Stop();
+                    return;
+                }
+            }
+        }
     }
 
-    // Appends the chunk to the temporary file (opened, written and closed
-    // for every chunk) or to the data; false, with the error worded, when
-    // the file cannot take it.
+    // One step of the bar at `at` bytes. The steps reach the bar, with the
+    // progress line formatted anew, at most every kHttpLineIntervalMs (and
+    // at the first and the last step): a report per chunk costs the
+    // window's messages and the rate's formatting thousands of times for a
+    // large file, without anything more for the user to see.
+    void Step(uint64_t at, bool last = false) {
+        stepped_ = at;
+        ++pending_;
+        if (total_ != kHttpNoLength && at >= total_) last = true;
+        if (!delivered_ || last || uint32_t(TickCountMs() - lineTick_) >= kHttpLineIntervalMs) Deliver();
+    }
+
+    // The steps not yet reported, with the line for the last of them.
+    void Deliver() {
+        if (pending_ == 0) return;
+        const uint32_t now = TickCountMs();
+        rate_.RateText(uint32_t(stepped_ - lineBytes_), now);
+        lineTick_ = now;
+        lineBytes_ = stepped_;
+        delivered_ = true;
+        const int32_t steps = pending_;
+        pending_ = 0;
+        if (bar_ != nullptr) bar_->StepIt(rate_.LineWithLastRate(int32_t(total_), int32_t(stepped_)), steps);
+    }
+
+    // The user's abort: the bar gets the steps that came, and what came
+    // after the last whole step goes.
+    void Stop() {
+        Deliver();
+        CutTo(stepped_);
+    }
+
+    // Appends the bytes to the temporary file or to the data; false, with
+    // the error worded, when the file cannot take them.
     bool Keep(const char* bytes, DWORD n) {
         if (local_.empty()) {
             data_.append(bytes, n);
             return true;
         }
-        if (AppendTextFile(temp_, std::string(bytes, n), 0)) return true;
+        DWORD written = 0;
+        if (WriteFile(file_.get(), bytes, n, &written, nullptr) && written == n) return true;
         error_ = shown_ + " --- Error writing file " + temp_ + InBrackets(LastErrorText());
         return false;
     }
 
+    // Drops what arrived after `size` bytes.
+    void CutTo(uint64_t size) {
+        done_ = size;
+        if (local_.empty()) {
+            data_.resize(size_t(size));
+            return;
+        }
+        LARGE_INTEGER at;
+        at.QuadPart = LONGLONG(size);
+        if (SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN)) SetEndOfFile(file_.get());
+    }
+
+    // Whole: every announced byte, or a chunked body read to its end.
+    bool Whole() const {
+        if (total_ != kHttpNoLength) return done_ == total_;
+        return chunked_ && ended_ && error_.empty();
+    }
+
     bool Finish() {
-        if (local_.empty()) return data_.size() == total_;
-        if (uint64_t(FileSizeByName(temp_)) != total_) return false;
-        // One step: the target is never missing or partial in between.
-        if (MoveFileExA(temp_.c_str(), local_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        if (!Whole()) {
+            file_.close();
+            return false;
+        }
+        if (local_.empty()) return true;
+        if (RenameOpenFile(file_.get(), local_)) return true;
         if (error_.empty()) error_ = shown_ + " --- Unable to replace " + local_ + InBrackets(LastErrorText());
+        file_.close();
         return false;
     }
 
@@ -168,29 +305,39 @@ private:
     std::string& error_;
     const std::string shown_;
     std::string temp_;
+    FileHandle file_;
     uint32_t total_ = 0;
+    bool chunked_ = false;
+    bool ended_ = false;  // the library reported the body's end
     uint32_t chunk_ = 1;
     uint64_t done_ = 0;
+    uint64_t stepped_ = 0;  // the bytes the bar's steps stand for
+    int32_t pending_ = 0;   // steps not yet reported to the bar
+    bool delivered_ = false;
+    TBytesRate rate_{false, false};
+    uint32_t lineTick_ = 0;   // the tick of the last report
+    uint64_t lineBytes_ = 0;  // the bytes at the last report
 };
 
 }  // namespace
 
 bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& localFile,
-                                   std::string& data, TProgBar* bar, std::string& errorText) {
-    return HTTP_DownloadFile_Incremental(window, url, std::string(), std::string(), localFile, data, bar, errorText);
+                                   std::string& data, TProgBar* bar, std::string& errorText, FileHandle* held) {
+    return HTTP_DownloadFile_Incremental(window, url, std::string(), std::string(), localFile, data, bar, errorText,
+                                         held);
 }
 
 bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& user,
                                    const std::string& password, const std::string& localFile, std::string& data,
-                                   TProgBar* bar, std::string& errorText) {
+                                   TProgBar* bar, std::string& errorText, FileHandle* held) {
     errorText.clear();
+    if (held != nullptr) held->close();
     data.clear();
     const int64_t started = MillisecondsNow();
     bool complete = false;
     bool transferred = false;
     uint64_t done = 0;
 
-    HTTP_ProbeURL(url);
     {
         const InetHandle session(InetOpen(kHttpDownloadAgent));
         if (!session) {
@@ -204,6 +351,7 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
                 Transfer transfer(window, url, localFile, data, bar, errorText);
                 complete = transfer.Run(request.request.get());
                 done = transfer.Done();
+                if (complete && held != nullptr) *held = std::move(transfer.File());
                 transferred = true;
             }
         }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "util/win/handle_win.h"
+
 namespace kv {
 
 class TProgBar;
@@ -14,37 +16,57 @@ class TProgBar;
 constexpr const char* kHttpInitError = "Unable to initialize \"WinINet.dll\"";
 constexpr const char* kHttpAbortedError = "Download Aborted";
 
-// Downloads `url` (after HTTP_ProbeURL) into `localFile`, or into `data`
-// when `localFile` is empty. `window` (above 10) is shown while the
-// transfer runs; `bar` (may be null) gets Start, SetCaption and a StepIt
-// with the progress line for every chunk that brought bytes.
+// Downloads `url` into `localFile`, or into `data` when `localFile` is
+// empty: one request, whose own status and headers answer what a probe
+// or a size query would. `window` (above 10) is shown while the transfer
+// runs; `bar` (may be null) gets Start, SetCaption and one step for every
+// chunk of data that arrived (the last one also when short). The steps
+// are reported at most every kHttpLineIntervalMs (and at the first and
+// the last one), several in one StepIt when they came faster, each report
+// with the progress line of its last step.
+//
+// Only a status of 200 is the file: any other is an error that writes
+// nothing ("<shown name> --- HTTP status <code> (<reason>)").
 //
 // The bytes go to localFile + "." + (total + Last-Modified stamp) first,
 // after the leftovers of earlier attempts (localFile + ".*") are deleted;
-// that file replaces `localFile` only when it holds exactly the announced
-// total, and stays in place otherwise (a response without Content-Length
-// never replaces the target). Each chunk is a tenth of the total, 1 to
-// 8192 bytes; DownloadAbortFlag is read after every chunk.
+// that file is made anew (nothing else may stand at its name), stays
+// open from the first byte to the last, shared with readers only, and is
+// renamed through its handle to `localFile` when it holds exactly the
+// announced total, or, without a length, a body in chunked transfer
+// coding that the library read to its end without error. Otherwise it
+// stays in place (a response with neither a length nor chunked coding
+// never replaces the target). A chunk is a tenth of the total, 1 to 8192
+// bytes; reads ask for whole chunks, from one up to kHttpReadBlock bytes
+// as the server keeps pace (HttpNextReadSize);
+// DownloadAbortFlag is read before every read and after every step; on
+// an abort the steps that came are reported and what came after the last
+// whole chunk is dropped.
 //
 // `errorText` is emptied, or says what failed: the library (kHttpInitError),
 // the request ("Unable to open Internet Connection: " + url, with the
-// reason), a length of 0 (url + " --- File Not Found !"), a read or a
-// write (shown name + " --- Error downloading file" / " --- Error writing
-// file", with the reason), the replacement, or the user's abort
+// reason), the status, a length of 0 (url + " --- File Not Found !"), a
+// read or a write (shown name + " --- Error downloading file" / " --- Error
+// writing file", with the reason), the replacement, or the user's abort
 // (kHttpAbortedError, which wins). A failure writes the trace line
 // "<pid> HTTP_DownloadFile_Incremental: <error>"; a transfer that ran
 // writes "<pid> DownloadTime: <ms> MS, <bytes> bytes, <name>".
 //
 // True when the download is complete: `localFile` now is the whole file
 // (also after an abort that came after the last chunk), or `data` holds
-// exactly the total. A transfer the server ended early, or one without a
-// length, gives false with no error text.
+// the whole body. A transfer the server ended early, or one without a
+// length that is not chunked, gives false with no error text.
+//
+// With `held`, a complete download to a file leaves the file open there:
+// nobody else can write, rename or delete it until the handle is closed
+// (readers opening it must share writing and deletion).
 bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& localFile,
-                                   std::string& data, TProgBar* bar, std::string& errorText);
+                                   std::string& data, TProgBar* bar, std::string& errorText,
+                                   FileHandle* held = nullptr);
 // The same with credentials (see HTTP_OpenURL); an empty user name sends
 // none.
 bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& user,
                                    const std::string& password, const std::string& localFile, std::string& data,
-                                   TProgBar* bar, std::string& errorText);
+                                   TProgBar* bar, std::string& errorText, FileHandle* held = nullptr);
 
 }  // namespace kv

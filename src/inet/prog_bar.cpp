@@ -8,7 +8,9 @@ TProgBar::~TProgBar() { Finish(); }
 
 void TProgBar::Start(int32_t position, int32_t maximum) { Send(ProgressSetUp, maximum, position, 1, std::string()); }
 
-void TProgBar::StepIt(const std::string& text) { Send(ProgressStep, 0, 0, 0, text); }
+void TProgBar::StepIt(const std::string& text, int32_t steps) {
+    Send(ProgressStep, 0, 0, steps > 1 ? steps : 0, text);
+}
 
 void TProgBar::Finish() { Send(ProgressSetUp, 0, 0, 1, std::string()); }
 

@@ -25,8 +25,9 @@ public:
     // A transfer of `maximum` steps of which `position` are reached:
     // (set up, 0, maximum, position, 1, "").
     void Start(int32_t position, int32_t maximum);
-    // One more step, with the progress line: (step, 0, 0, 0, 0, text).
-    void StepIt(const std::string& text);
+    // One more step, with the progress line: (step, 0, 0, 0, 0, text);
+    // `steps` above 1 at once: (step, 0, 0, 0, steps, text).
+    void StepIt(const std::string& text, int32_t steps = 1);
     // The end, after which the show side resets its bars:
     // (set up, 0, 0, 0, 1, "").
     void Finish();

@@ -4,9 +4,9 @@
 namespace kv {
 namespace {
 
-// Dispatches what is waiting without sleeping: a sleep here would be paid
-// twice for every chunk of a download.
-void PumpOnce() { ProcessMessages(0); }
+// Dispatches what is waiting without sleeping or yielding: either would be
+// paid twice for every chunk of a download.
+void PumpOnce() { DispatchMessages(); }
 
 // Holds the shared bar without ever destroying it: its destructor would
 // send Finish, calling the main window's callback and pumping messages

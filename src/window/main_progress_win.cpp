@@ -30,6 +30,20 @@ void MainProgress(int32_t kind, int32_t, int32_t rangeHigh, int32_t position, in
         SendMessageA(s.activityBar, PBM_SETRANGE, 0, MAKELPARAM(0, kActivityMax));
         SendMessageA(s.activityBar, PBM_SETPOS, 0, 0);
         SendMessageA(s.activityBar, PBM_SETSTEP, 1, 0);
+    } else if (kind == ProgressStep && step > 1) {
+        // Many steps at once: where single steps would have left the bar
+        // (each one starts over at the bottom past the top), set at once.
+        const int low = int(SendMessageA(s.mainBar, PBM_GETRANGE, TRUE, 0));
+        const int high = int(SendMessageA(s.mainBar, PBM_GETRANGE, FALSE, 0));
+        const int size = int(SendMessageA(s.mainBar, PBM_GETSTEP, 0, 0));
+        int at = int(SendMessageA(s.mainBar, PBM_GETPOS, 0, 0));
+        for (int32_t i = 0; i < step; ++i) {
+            at += size;
+            if (at > high) at = low;
+        }
+        SendMessageA(s.mainBar, PBM_SETPOS, WPARAM(at), 0);
+        g_activityCount = int((g_activityCount + step) % (kActivityMax + 1));
+        SendMessageA(s.activityBar, PBM_SETPOS, WPARAM(g_activityCount), 0);
     } else if (kind == ProgressStep) {
         SendMessageA(s.mainBar, PBM_STEPIT, 0, 0);
         if (++g_activityCount > kActivityMax) g_activityCount = 0;

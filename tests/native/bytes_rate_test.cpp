@@ -145,6 +145,11 @@ TEST(BytesRateLine, CountsThenRate) {
         EXPECT_EQ(r.ProgressText(10485760, done, 8192, tick), line);
         tick += 100;
     }
+    // Any counts with the last rate; nothing recorded: the next read's
+    // rate is over the same four reads as without it.
+    EXPECT_EQ(r.LineWithLastRate(10485760, 100000), "97.7/10,240.0 KB   -   80.00 KB/Sec");
+    TBytesRate fresh = TBytesRate::ForDownload(0);
+    EXPECT_EQ(fresh.LineWithLastRate(5, 3), "3/5 BytesArr");
 }
 
 TEST(BytesRateLine, SystemClockFormStillWaitsForFiveReads) {

@@ -73,6 +73,40 @@ TEST(HttpChunk, ATenthWithinOneAnd8192) {
     for (const auto& c : cases) EXPECT_EQ(HttpChunkSize(c.total), c.chunk) << c.total;
 }
 
+TEST(HttpReadSize, WholeChunksUpTo64KiB) {
+    const struct {
+        uint32_t chunk;
+        uint32_t read;
+    } cases[] = {
+        {1, 65536}, {5, 65535}, {8191, 65528}, {8192, 65536}, {65536, 65536}, {70000, 70000}, {0, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HttpReadSize(c.chunk), c.read) << c.chunk;
+}
+
+TEST(HttpReadSize, FollowsTheServersPaceInWholeChunks) {
+    const struct {
+        uint32_t size;
+        uint32_t tookMs;
+        uint32_t chunk;
+        uint32_t next;
+    } cases[] = {
+        {8192, 0, 8192, 16384},    // quick: twice as much
+        {8192, 19, 8192, 16384},
+        {8192, 20, 8192, 8192},    // in between: the same
+        {8192, 100, 8192, 8192},
+        {16384, 101, 8192, 8192},  // slow: half
+        {8192, 500, 8192, 8192},   // never below one chunk
+        {65536, 0, 8192, 65536},   // never above the block
+        {500, 0, 500, 1000},
+        {1500, 101, 500, 500},     // half of three chunks is one whole one
+        {65500, 0, 500, 65500},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpNextReadSize(c.size, c.tookMs, c.chunk), c.next) << c.size << " " << c.tookMs << " " << c.chunk;
+    EXPECT_EQ(HttpFirstReadSize(8192), 8192u);
+    EXPECT_EQ(HttpFirstReadSize(5), 5u);
+}
+
 TEST(HttpBarRange, PositionRoundedAndMaximumRoundedUpEachPlusOne) {
     const struct {
         uint64_t done;

@@ -42,6 +42,9 @@ TEST_F(ProgBarTest, EachOperationSendsOneCallBetweenTwoPumps) {
          Pumped("show 0 0 70000 1 1 []")},
         {"step", [](TProgBar& b) { b.StepIt("5/50 BytesArr"); }, Pumped("show 1 0 0 0 0 [5/50 BytesArr]")},
         {"step without a line", [](TProgBar& b) { b.StepIt(""); }, Pumped("show 1 0 0 0 0 []")},
+        {"several steps at once", [](TProgBar& b) { b.StepIt("40/50 BytesArr", 7); },
+         Pumped("show 1 0 0 0 7 [40/50 BytesArr]")},
+        {"one step counted as one", [](TProgBar& b) { b.StepIt("x", 1); }, Pumped("show 1 0 0 0 0 [x]")},
         {"finish", [](TProgBar& b) { b.Finish(); }, Pumped("show 0 0 0 0 1 []")},
         {"caption only pumps", [](TProgBar& b) { b.SetCaption("setup.exe"); }, {"pump"}},
     };

@@ -267,14 +267,50 @@ TEST_F(AgentDownload, TheInformationFileComesFromTheServerIntoTheAgentFolder) {
 }
 
 TEST_F(AgentDownload, AnErrorPageIsNoInformationFileButIsStoredAllTheSame) {
+    // Served with 200, only the page's look tells it apart.
     HttpRule page;
     page.errorPage = true;
+    page.status = 200;
     ASSERT_TRUE(server_.SetRule("/acme/acme.info", page));
     WriteInfo("old");
     EXPECT_FALSE(Fetch(server_.Url("acme"), "acme.info", AgentFile::Info));
     EXPECT_EQ(error_.rfind("<B>404 File Not Found...</B><P><P>URL:  " + server_.Url("acme") + "/acme.info", 0), 0u)
         << error_;
     EXPECT_NE(ReadWholeFile(Stored("acme.info")).find("<TITLE>404 Not Found</TITLE>"), std::string::npos);
+}
+
+TEST_F(AgentDownload, AnErrorStatusIsNoInformationFileAndNothingOfItsBodyIsKept) {
+    ASSERT_TRUE(server_.AddFile("acme/acme.info", "[NewSetup]\r\nVersionNew=7\r\nStamp=12345\r\n"));
+    const struct {
+        int status;
+        bool errorPage;
+        const char* words;
+    } cases[] = {{404, true, "HTTP status 404 (Not Found)"}, {500, false, "HTTP status 500 (Internal Server Error)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        HttpRule rule;
+        rule.status = c.status;
+        rule.errorPage = c.errorPage;
+        ASSERT_TRUE(server_.SetRule("/acme/acme.info", rule));
+        WriteInfo("old");
+        EXPECT_FALSE(Fetch(server_.Url("acme"), "acme.info", AgentFile::Info));
+        EXPECT_EQ(error_, std::string("acme.info --- ") + c.words);
+        // What the agent stores after a failed fetch: nothing that came.
+        EXPECT_EQ(ReadWholeFile(Stored("acme.info")), "");
+    }
+}
+
+TEST_F(AgentDownload, AChunkedInformationFileIsWhole) {
+    const std::string info = "[NewSetup]\r\nVersionNew=7\r\nStamp=12345\r\n" + std::string(5000, ';') + "\r\n";
+    ASSERT_TRUE(server_.AddFile("acme/acme.info", info));
+    HttpRule chunked;
+    chunked.chunked = true;
+    chunked.trickleBytes = 700;
+    ASSERT_TRUE(server_.SetRule("/acme/acme.info", chunked));
+    WriteInfo("old");
+    EXPECT_TRUE(Fetch(server_.Url("acme"), "acme.info", AgentFile::Info));
+    EXPECT_EQ(error_, "");
+    EXPECT_EQ(ReadWholeFile(Stored("acme.info")), info);
 }
 
 TEST_F(AgentDownload, AnInformationFileCutShortIsNone) {

@@ -24,6 +24,7 @@
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
+#include "util/win/handle_win.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
 #include "window/main_window_win.h"
@@ -46,14 +47,17 @@ std::vector<BarEvent> g_events;
 // What the show procedure does on the step with this number (from 1).
 int g_closeAtStep = 0;
 
+// The steps a step report stands for.
+int StepsOf(const BarEvent& e) { return e.kind != 1 ? 0 : e.step > 1 ? e.step : 1; }
+
 void RecordEvent(int32_t kind, int32_t, int32_t high, int32_t position, int32_t step, const std::string& text) {
+    int before = 0;
+    for (const BarEvent& e : g_events) before += StepsOf(e);
     g_events.push_back({kind, high, position, step, text});
-    if (kind == 1 && g_closeAtStep > 0) {
-        int steps = 0;
-        for (const BarEvent& e : g_events) steps += e.kind == 1;
-        // The user's click on the close button, as the window receives it.
-        if (steps == g_closeAtStep) PostMessageA(MainWindowHandle(), WM_CLOSE, 0, 0);
-    }
+    // The user's click on the close button, as the window receives it,
+    // once the bar has reached that step.
+    if (kind == 1 && g_closeAtStep > 0 && before < g_closeAtStep && before + StepsOf(g_events.back()) >= g_closeAtStep)
+        PostMessageA(MainWindowHandle(), WM_CLOSE, 0, 0);
 }
 
 // As the shared bar does: what waits is dispatched around each event.
@@ -99,11 +103,18 @@ protected:
         return complete;
     }
 
+    // The step reports, each standing for StepsOf steps.
     std::vector<BarEvent> Steps() const {
         std::vector<BarEvent> steps;
         for (const BarEvent& e : g_events)
             if (e.kind == 1) steps.push_back(e);
         return steps;
+    }
+    // The steps of all reports.
+    static size_t StepCount(const std::vector<BarEvent>& reports) {
+        size_t n = 0;
+        for (const BarEvent& e : reports) n += size_t(StepsOf(e));
+        return n;
     }
     // The first event: the bar's start.
     BarEvent Start() const { return g_events.empty() ? BarEvent{-1, -1, -1, -1, ""} : g_events.front(); }
@@ -133,6 +144,22 @@ bool LineStartsWith(const std::string& line, const std::string& counts) {
     return line == counts || StartsWith(counts + "   -   ", line, false);
 }
 
+// Whether each step report's line shows the counts of its last step,
+// `counts(k)` for the k-th step from 1, and the first report stands for
+// the first step alone. (Reports come at most twenty times a second, so
+// one may stand for several steps.)
+template <typename Counts>
+::testing::AssertionResult LinesFitSteps(const std::vector<BarEvent>& reports, Counts counts) {
+    size_t k = 0;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        k += size_t(StepsOf(reports[i]));
+        if (!LineStartsWith(reports[i].text, counts(k)))
+            return ::testing::AssertionFailure() << "report " << i + 1 << " (step " << k << "): " << reports[i].text;
+    }
+    if (!reports.empty() && StepsOf(reports[0]) != 1) return ::testing::AssertionFailure() << "first report: several";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(HttpDownload, FiftyBytesInChunksOfFiveWithTheBarFromOneToEleven) {
     HttpServer server;
     ASSERT_TRUE(server.Ready()) << server.Failure();
@@ -147,20 +174,17 @@ TEST_F(HttpDownload, FiftyBytesInChunksOfFiveWithTheBarFromOneToEleven) {
     EXPECT_EQ(start.position, 1);
     EXPECT_EQ(start.high, 11);
     EXPECT_EQ(start.step, 1);
+    // One read brings all 50 bytes; the bar still steps once per chunk.
     const std::vector<BarEvent> steps = Steps();
-    ASSERT_EQ(steps.size(), 10u);
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const std::string counts = std::to_string(5 * (i + 1)) + "/50 BytesArr";
-        EXPECT_TRUE(LineStartsWith(steps[i].text, counts)) << i << ": " << steps[i].text;
-    }
+    ASSERT_EQ(StepCount(steps), 10u);
+    EXPECT_TRUE(LinesFitSteps(steps, [](size_t k) { return std::to_string(5 * k) + "/50 BytesArr"; }));
     EXPECT_TRUE(ReadWholeFile(target_) == content);
     EXPECT_EQ(TargetFiles(), std::vector<std::string>{"setup.exe"});  // no temporary file left
 
-    // The probe, then the download, each with its agent name.
+    // One request, with the download's agent name: no probe before it.
     const std::vector<std::string> requests = server.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0], "GET\t/files/setup.exe\tHTTP_Connect_2");
-    EXPECT_EQ(requests[1], "GET\t/files/setup.exe\tHTTP_Connect_3");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], "GET\t/files/setup.exe\tHTTP_Connect_3");
 }
 
 TEST_F(HttpDownload, OneMegabyteInChunksOf8192WithTheKilobyteLine) {
@@ -168,19 +192,23 @@ TEST_F(HttpDownload, OneMegabyteInChunksOf8192WithTheKilobyteLine) {
     ASSERT_TRUE(server.Ready()) << server.Failure();
     const std::string content = Pattern(1048576, 'A');
     ASSERT_TRUE(server.AddFile("setup.exe", content));
+    // Spread over about a second, so that the rate has time to show.
+    HttpRule spread;
+    spread.trickleBytes = 65536;
+    spread.trickleMs = 60;
+    ASSERT_TRUE(server.SetRule("/setup.exe", spread));
 
     EXPECT_TRUE(Download(server.Url("setup.exe"), target_));
     EXPECT_EQ(error_, "");
     EXPECT_EQ(Start().position, 1);
     EXPECT_EQ(Start().high, 129);
     const std::vector<BarEvent> steps = Steps();
-    ASSERT_EQ(steps.size(), 128u);
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const std::string counts = InsertThousands(std::to_string(8 * (i + 1))) + ".0/1,024.0 KB";
-        EXPECT_TRUE(LineStartsWith(steps[i].text, counts)) << i << ": " << steps[i].text;
-    }
+    ASSERT_EQ(StepCount(steps), 128u);
+    EXPECT_LT(steps.size(), 128u);  // several steps in one report
+    EXPECT_TRUE(LinesFitSteps(
+        steps, [](size_t k) { return InsertThousands(std::to_string(8 * k)) + ".0/1,024.0 KB"; }));
     EXPECT_TRUE(ReadWholeFile(target_) == content);
-    // Once five reads are recorded and time has passed, the rate shows.
+    // Once five rates are recorded and time has passed, the rate shows.
     EXPECT_NE(steps.back().text.find(" KB/Sec"), std::string::npos) << steps.back().text;
 }
 
@@ -201,10 +229,68 @@ TEST_F(HttpDownload, WithoutLengthItRunsToTheEndAndLeavesTheTargetAlone) {
     // Every byte arrived, in chunks of 8192, into the temporary file
     // named after the absent length (4294967295, no stamp).
     const std::vector<BarEvent> steps = Steps();
-    ASSERT_EQ(steps.size(), 3u);
+    ASSERT_EQ(StepCount(steps), 3u);
     EXPECT_TRUE(LineStartsWith(steps[0].text, "0.0/-0.0 MB")) << steps[0].text;
     EXPECT_TRUE(ReadWholeFile(target_ + ".4294967295") == content);
     EXPECT_EQ(Start().high, 524289);
+}
+
+TEST_F(HttpDownload, AChunkedBodyReadToItsEndIsCompleteInMemoryAndOnDisk) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(100000, 'c');
+    ASSERT_TRUE(server.AddFile("setup.exe", content));
+    HttpRule chunked;
+    chunked.chunked = true;
+    chunked.trickleBytes = 3000;  // pieces of 3000 bytes, 1 ms apart
+    chunked.trickleMs = 1;
+    chunked.lastModified = "";
+    ASSERT_TRUE(server.SetRule("/setup.exe", chunked));
+    ASSERT_TRUE(WriteWholeFile(target_, "the old file"));
+
+    EXPECT_TRUE(Download(server.Url("setup.exe"), target_));
+    EXPECT_EQ(error_, "");
+    EXPECT_TRUE(ReadWholeFile(target_) == content);
+    EXPECT_EQ(TargetFiles(), std::vector<std::string>{"setup.exe"});
+    EXPECT_EQ(StepCount(Steps()), 13u);  // 12 chunks of 8192 and the rest
+
+    EXPECT_TRUE(Download(server.Url("setup.exe"), ""));
+    EXPECT_EQ(error_, "");
+    EXPECT_TRUE(data_ == content);
+}
+
+TEST_F(HttpDownload, AHeldDownloadKeepsWritersRenamesAndDeletionOutButLetsReadersIn) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(40000, 'w');
+    ASSERT_TRUE(server.AddFile("setup.exe", content));
+    ASSERT_TRUE(WriteWholeFile(target_, "the old file"));
+
+    FileHandle held;
+    TProgBar bar(RecordEvent, PumpOnce);
+    ASSERT_TRUE(HTTP_DownloadFile_Incremental(nullptr, server.Url("setup.exe"), target_, data_, &bar, error_, &held));
+    ASSERT_TRUE(held.valid());
+    EXPECT_EQ(TargetFiles(), std::vector<std::string>{"setup.exe"});
+    // A reader that shares as ours do gets the whole file.
+    EXPECT_TRUE(ReadWholeFile(target_) == content);
+    const HANDLE reader = CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    // No writer, however it shares; no deletion, no rename, no replacement.
+    const HANDLE writer = CreateFileA(target_.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    EXPECT_FALSE(DeleteFileA(target_.c_str()));
+    EXPECT_FALSE(MoveFileA(target_.c_str(), dir_.File("moved.exe").c_str()));
+    ASSERT_TRUE(WriteWholeFile(dir_.File("other.exe"), "planted"));
+    EXPECT_FALSE(MoveFileExA(dir_.File("other.exe").c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(ReadWholeFile(target_) == content);
+
+    held.close();
+    EXPECT_TRUE(DeleteFileA(target_.c_str()));
 }
 
 TEST_F(HttpDownload, EarlyCloseLeavesTheTargetAndKeepsTheTemporaryFile) {
@@ -268,23 +354,59 @@ TEST_F(HttpDownload, ClosingTheMainWindowAbortsAfterTheCurrentChunk) {
     EXPECT_TRUE(DownloadAbortFlag());
     EXPECT_TRUE(IsWindow(window));                             // the first close only asks to stop
     EXPECT_TRUE(IsWindowVisible(window));                      // shown while the transfer ran
-    const std::vector<BarEvent> steps = Steps();
-    ASSERT_EQ(steps.size(), 3u);                               // no read after the close
+    // The steps the bar got: the close came with the third, no read after
+    // it; the file holds what they stood for and nothing that came after.
+    const size_t steps = StepCount(Steps());
+    EXPECT_GE(steps, 3u);
+    EXPECT_LT(steps, 10u);
     EXPECT_EQ(ReadWholeFile(target_), "the old file");
     const std::string partial = ReadWholeFile(target_ + ".5000");
-    EXPECT_TRUE(LineStartsWith(steps[2].text, std::to_string(partial.size()) + "/5000 BytesArr")) << steps[2].text;
+    EXPECT_EQ(partial.size(), 500 * steps);
     EXPECT_TRUE(partial == content.substr(0, partial.size()));
-    EXPECT_LT(partial.size(), content.size());
 }
 
-TEST_F(HttpDownload, AnHtmlErrorPageReadsAsFileNotFound) {
+TEST_F(HttpDownload, AnErrorStatusWritesNothingWhateverTheBody) {
     HttpServer server;
     ASSERT_TRUE(server.Ready()) << server.Failure();
-    for (const int status : {404, 200}) {
-        SCOPED_TRACE(status);
+    const std::string content = Pattern(3000, 'h');
+    ASSERT_TRUE(server.AddFile("setup.exe", content));
+    struct Case {
+        int status;
+        bool errorPage;
+        const char* words;
+    };
+    // A 500 and a 403 with the file's own bytes as their body, with a
+    // Content-Length; a 404 with the HTML page.
+    for (const Case& c : {Case{500, false, "HTTP status 500 (Internal Server Error)"},
+                          Case{403, false, "HTTP status 403 (Forbidden)"},
+                          Case{404, true, "HTTP status 404 (Not Found)"}}) {
+        SCOPED_TRACE(c.status);
+        HttpRule rule;
+        rule.status = c.status;
+        rule.errorPage = c.errorPage;
+        ASSERT_TRUE(server.SetRule("/setup.exe", rule));
+        ASSERT_TRUE(WriteWholeFile(target_, "the old file"));
+        g_events.clear();
+        EXPECT_FALSE(Download(server.Url("setup.exe"), target_));
+        EXPECT_EQ(error_, std::string("setup.exe --- ") + c.words);
+        EXPECT_EQ(ReadWholeFile(target_), "the old file");
+        EXPECT_EQ(TargetFiles(), std::vector<std::string>{"setup.exe"});
+        EXPECT_TRUE(Steps().empty());  // no bar either: only the bar's own end
+        for (const BarEvent& e : g_events) EXPECT_EQ(e.high, 0);
+        // Into memory: nothing kept.
+        EXPECT_FALSE(Download(server.Url("setup.exe"), ""));
+        EXPECT_EQ(error_, std::string("setup.exe --- ") + c.words);
+        EXPECT_EQ(data_, "");
+    }
+}
+
+TEST_F(HttpDownload, AnHtmlErrorPageWithStatus200ReadsAsFileNotFound) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    {
         HttpRule page;
         page.errorPage = true;
-        page.status = status;
+        page.status = 200;
         ASSERT_TRUE(server.SetRule("/setup.exe", page));
         const std::string url = server.Url("setup.exe");
         EXPECT_TRUE(Download(url, target_));  // downloaded like any file
@@ -311,7 +433,7 @@ TEST_F(HttpDownload, HttpsWithATrustedCertificateInAnyCase) {
         EXPECT_EQ(error_, "") << address;
         EXPECT_TRUE(ReadWholeFile(target_) == content) << address;
     }
-    EXPECT_EQ(server.Count("/setup.exe", "GET"), 4);  // probe and download, twice
+    EXPECT_EQ(server.Count("/setup.exe", "GET"), 2);  // one request each
 }
 
 TEST_F(HttpDownload, HttpsWithAnUntrustedCertificateFailsWithAWordedError) {
@@ -382,8 +504,8 @@ TEST_F(HttpDownload, IntoMemoryAndWithCredentials) {
     EXPECT_EQ(error_, "");
     EXPECT_TRUE(ReadWholeFile(target_) == content);
     const std::vector<std::string> requests = server.Requests();
-    ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requests[3], "GET\t/agent/app.info\tHTTP_Connect_3");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1], "GET\t/agent/app.info\tHTTP_Connect_3");
 }
 
 TEST_F(HttpDownload, SizeQueryReadsTheLengthAndTracesIt) {
@@ -402,7 +524,7 @@ TEST_F(HttpDownload, SizeQueryReadsTheLengthAndTracesIt) {
     EXPECT_EQ(HTTP_GetFileSize(server.Url("nolength.exe")), -1);
     EXPECT_TRUE(viewer.WaitFor("HTTP_GetFileSize=-1  " + server.Url("nolength.exe") + "\r\n", 5000));
     EXPECT_GT(HTTP_GetFileSize(server.Url("missing.exe")), 0);  // the error page's length
-    EXPECT_EQ(server.Count("/setup.exe", "GET"), 2);  // the probe first
+    EXPECT_EQ(server.Count("/setup.exe", "GET"), 1);  // no probe first
 
     const std::string gone = server.Url("setup.exe");
     ASSERT_TRUE(server.Stop());

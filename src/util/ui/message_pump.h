@@ -13,6 +13,9 @@ namespace kv {
 // quit message for the thread is not consumed: it is posted again and
 // the dispatching stops, so that the loop that owns the thread still ends.
 void ProcessMessages(int64_t sleepMs);
+// The same dispatching, without the sleep: not even a yield of the rest of
+// the time slice, which on a busy machine can cost whole milliseconds.
+void DispatchMessages();
 // Pumps messages (ProcessMessages with the step) until `durationMs` have
 // passed; at least one round always runs. A step of 0 or less means
 // duration / 10, kept within 1..25 ms.

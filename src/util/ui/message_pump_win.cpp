@@ -24,12 +24,16 @@ void DispatchWaiting() {
 
 }  // namespace
 
-void ProcessMessages(int64_t sleepMs) {
+void DispatchMessages() {
     try {
         DispatchWaiting();
     } catch (const std::exception& e) {
         TraceException(e, "YieldX", "");
     }
+}
+
+void ProcessMessages(int64_t sleepMs) {
+    DispatchMessages();
     Sleep(sleepMs <= 0 ? 0 : DWORD(sleepMs > 0x7FFFFFFF ? 0x7FFFFFFF : sleepMs));
 }
 

@@ -9,9 +9,12 @@ namespace kv {
 
 // What one call reports.
 constexpr int32_t ProgressSetUp = 0;  // start or reset: range, position, step
-constexpr int32_t ProgressStep = 1;   // one unit done
+constexpr int32_t ProgressStep = 1;   // one unit done; `step` units when above 1
 
-// (kind, range low, range high, position, step, text).
+// (kind, range low, range high, position, step, text). A step report with
+// `step` above 1 stands for that many single steps in a row, each as one
+// report would move the bar (a transfer reports its chunks so, at most
+// about twenty times a second).
 using TProgBarShowProc = void (*)(int32_t kind, int32_t rangeLow, int32_t rangeHigh, int32_t position,
                                   int32_t step, const std::string& text);
 

@@ -186,6 +186,7 @@ bool HttpServer::SetRule(const std::string& path, const HttpRule& rule) {
     if (rule.status != 0) target += "&status=" + std::to_string(rule.status);
     if (!rule.sendLength) target += "&length=0";
     if (rule.errorPage) target += "&error_page=1";
+    if (rule.chunked) target += "&chunked=1";
     if (rule.lastModified) target += "&last_modified=" + UrlEncode(*rule.lastModified);
     if (rule.cutAfter >= 0) target += "&cut=" + std::to_string(rule.cutAfter);
     if (rule.trickleBytes > 0) {

@@ -38,6 +38,8 @@ struct HttpRule {
                                // connection closes (the length announces all)
     unsigned trickleBytes = 0;  // > 0: the body goes out this many bytes at
     unsigned trickleMs = 0;     // a time, this many ms apart
+    bool chunked = false;       // chunked transfer coding, no Content-Length
+                                // (cut: without the last chunk)
 };
 
 class HttpServer {
