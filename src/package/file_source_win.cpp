@@ -44,7 +44,9 @@ std::unique_ptr<ByteSource> OpenWithSharing(const std::string& path, DWORD share
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {
-    return OpenWithSharing(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    // Deletion shared too: a download held by its writer's handle (which
+    // keeps every other writer out) is read through here.
+    return OpenWithSharing(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 }
 
 std::unique_ptr<ByteSource> OpenHeldFileSource(const std::string& path) {

@@ -33,6 +33,7 @@
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
 #include "util/ui/message_pump.h"
+#include "util/win/handle_win.h"
 #include "window/download_abort.h"
 #include "window/main_progress.h"
 #include "window/main_status.h"
@@ -76,16 +77,24 @@ public:
         if (!local.empty() && FileExists(local)) {
             // Beside the stub: no question, no download, and it stays.
             package_ = local;
+        } else if (tempFolder_.empty()) {
+            // No folder of our own to download into: nothing is fetched or
+            // written anywhere.
+            ReportSetupFailed(running_, std::string());
+            return;
         } else {
             Fetch();
         }
-        // Held from the signature check to the end of the run: no other
-        // process changes the package in between.
+        // Held to the end of the run: no other process changes the package
+        // between its checks and its extraction. A download is held from
+        // its last byte on; a package beside the stub from its signature
+        // check.
         std::unique_ptr<ByteSource> held;
         if (error_.empty() && !key_.empty()) CheckSignature(held);
         if (error_.empty()) CheckToken();
         if (error_.empty()) ExtractAndRunEngine(tempFolder_, package_, std::string(), !hidden_, ArgumentText());
         held.reset();
+        download_.close();
         if (downloaded_) DeleteFileA(package_.c_str());
         if (downloaded_ && !key_.empty()) DeleteFileA(SignaturePathFor(package_).c_str());
         Report();
@@ -110,17 +119,17 @@ private:
 
         ClearDownloadAbortFlag();
         // The address may name a path on the server; what is written stays
-        // in the temporary folder.
+        // in the setup's own folder, which only this setup can write.
         const std::string name = ExtractFileName(ReplaceChar(fileName_, '/', '\\'));
         if (error_.empty() && !IsPlainFileName(name)) error_ = kBadFileNameText + fileName_;
-        package_ = TempFolder(true) + name;
+        package_ = tempFolder_ + "\\" + name;
         const HWND owner = hidden_ ? nullptr : MainWindowHandle();
         TProgBar& bar = SharedProgBar(MainProgress);
         if (error_.empty()) {
             std::string data;
             // A complete file replaced whatever lay there before; an
             // incomplete one left it alone, so it must not be run.
-            downloaded_ = HTTP_DownloadFile_Incremental(owner, address_, package_, data, &bar, error_);
+            downloaded_ = HTTP_DownloadFile_Incremental(owner, address_, package_, data, &bar, error_, &download_);
             if (error_.empty() && !downloaded_) error_ = kIncompleteDownloadText + address_ + ".";
         }
         WaitMs(0, 300);
@@ -129,8 +138,8 @@ private:
     }
 
     // The package's ".sig" from where the package came: beside a package
-    // found beside the stub, else from the server into the temporary
-    // folder beside the download. Only a complete file replaces an older
+    // found beside the stub, else from the server into the setup's folder
+    // beside the download. Only a complete file replaces an older
     // one there, so that one is deleted first.
     void CheckSignature(std::unique_ptr<ByteSource>& held) {
         const std::string signature = SignaturePathFor(package_);
@@ -141,9 +150,12 @@ private:
                                           signature, data, &SharedProgBar(MainProgress), sigError);
             if (!sigError.empty()) TraceLine(Pid() + " Internet setup: " + sigError);
         }
-        if (VerifyHeldFileSignature(package_, signature, key_, held)) return;
+        // A download is held already: its handle keeps writers out.
+        if (downloaded_ ? VerifyFileSignature(package_, signature, key_)
+                        : VerifyHeldFileSignature(package_, signature, key_, held))
+            return;
         TraceLine(Pid() + " Internet setup: signature BAD: " + package_);
-        error_ = NotFoundPageText(package_, std::string(), address_, kBadSignatureText, false);
+        error_ = PageOr(kBadSignatureText);
     }
 
     // The package must carry this setup's download token; an
@@ -151,7 +163,14 @@ private:
     void CheckToken() {
         const TGFileInfo package(package_);
         if (!package.SameDownloadToken(running_))
-            error_ = NotFoundPageText(package_, std::string(), address_, kBadTokenText, false);
+            error_ = PageOr(kBadTokenText);
+    }
+
+    // `def`, or the words for an error page saved under the package's
+    // name. Its head is read through a reader that shares with the
+    // download's handle.
+    std::string PageOr(const char* def) const {
+        return NotFoundPageText(std::string(), ReadFilePart(package_, kHtmlErrorHeadSize, 0), address_, def, false);
     }
 
     void Report() {
@@ -174,6 +193,9 @@ private:
     std::string package_;
     std::string error_;
     bool downloaded_ = false;
+    // The downloaded package, open from its last byte to the end of the
+    // run: nobody else can write, rename or delete it meanwhile.
+    FileHandle download_;
 };
 
 }  // namespace

@@ -27,7 +27,8 @@ constexpr const char* kFile = "kvnet-product.exe";
 constexpr const char* kToken = "net-token-7";
 constexpr uint32_t kFailed = 1603;
 
-// The downloaded package's place, and its partial files.
+// Where the package was once downloaded, in the user's temporary folder
+// that every program of the user can write: nothing may land there now.
 std::string DownloadPath() { return kv::TempFolder(true) + kFile; }
 
 void RemoveDownloads() {
@@ -126,11 +127,16 @@ TEST_F(InternetSetup, DownloadsChecksTheTokenRunsTheEngineAndDeletesTheDownload)
     EXPECT_EQ(runs[0].Get("CommandLine"), folder + "\\Engine.exe /Q " + product_.RecordSwitch() +
                                               " /TE_EXIT=7 /TH_ID=" + token + " /OriginExe=" + Quoted(exe));
     EXPECT_EQ(runs[0].Get("StartShow"), "5");
-    EXPECT_EQ(runs[0].All("File").size(), 3u);
+    // The downloaded package lies beside it, in the setup's own folder.
+    EXPECT_EQ(runs[0].All("File").size(), 4u);
+    bool listed = false;
+    for (const std::string& f : runs[0].All("File"))
+        listed = listed || f.rfind(std::string(kFile) + "|" + std::to_string(ProductBytes().size()) + "|", 0) == 0;
+    EXPECT_TRUE(listed);
     EXPECT_EQ(runs[0].Get("Atom"), "deleted");
 
-    // Downloaded once (after the probe) into the temporary folder, then removed.
-    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 2);
+    // Downloaded with one request into the setup's folder, then removed.
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 1);
     EXPECT_TRUE(receiver_.WaitFor(" ==== Internet setup: " + Source(server) + "/" + kFile + "\r\n", 5000))
         << receiver_.Text();
     EXPECT_TRUE(Contains(receiver_.Text(), " bytes, " + std::string(kFile) + "\r\n")) << receiver_.Text();
@@ -152,7 +158,7 @@ TEST_F(InternetSetup, HttpsAddressDownloadsAsItStands) {
     ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
     EXPECT_EQ(stub.ExitCode(), 7u);
     EXPECT_EQ(Runs().size(), 1u);
-    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 2);
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 1);
     EXPECT_FALSE(FileExists(DownloadPath()));
 }
 
@@ -169,7 +175,7 @@ TEST_F(InternetSetup, FileNameWithAPathOnTheServerIsDownloadedIntoTheTemporaryFo
     ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
     EXPECT_EQ(stub.ExitCode(), 7u);
     EXPECT_EQ(Runs().size(), 1u);
-    EXPECT_EQ(server.Count(std::string("/files/v2/") + kFile, "GET"), 2);
+    EXPECT_EQ(server.Count(std::string("/files/v2/") + kFile, "GET"), 1);
     EXPECT_TRUE(receiver_.WaitFor(" bytes, " + std::string(kFile) + "\r\n", 5000)) << receiver_.Text();
     EXPECT_FALSE(FileExists(DownloadPath()));
 }
@@ -207,7 +213,7 @@ TEST_F(InternetSetup, AlwaysDownloadIgnoresThePackageBesideTheStub) {
     StubRun stub;
     ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
     EXPECT_EQ(stub.ExitCode(), 7u);
-    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 2);
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 1);
     EXPECT_EQ(ReadWholeFile(netDir_.File(kFile)), "not a package");
 }
 
@@ -224,7 +230,7 @@ TEST_F(InternetSetup, QuestionShowsTheSizeAndNoEndsQuietlyWithZero) {
         const char* answer;
         uint32_t exitCode;
         int gets;
-    } cases[] = {{"&No", 0, 0}, {"&Yes", 7, 2}};
+    } cases[] = {{"&No", 0, 0}, {"&Yes", 7, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         ASSERT_TRUE(server.Reset());
@@ -306,8 +312,9 @@ TEST_F(InternetSetup, IncompleteTransferIsAnErrorAndAnOlderFileIsNotRun) {
         SCOPED_TRACE(c.name);
         // A whole package of this setup from an earlier run lies where the
         // download goes: the transfer must not leave it to be run.
-        RemoveDownloads();
-        ASSERT_TRUE(CopyFileTo(product_.spec.outputPath, DownloadPath()));
+        const std::string folder = SetupFolderOf(NetExe());
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(CopyFileTo(product_.spec.outputPath, folder + "\\" + kFile));
         ASSERT_TRUE(server.SetRule(std::string("/files/") + kFile, c.rule));
         StubRun stub;
         ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
@@ -316,7 +323,8 @@ TEST_F(InternetSetup, IncompleteTransferIsAnErrorAndAnOlderFileIsNotRun) {
         EXPECT_TRUE(Contains(text, "URL:  " + address + ".")) << text;
         EXPECT_EQ(stub.ExitCode(), kFailed);
         EXPECT_TRUE(Runs().empty());
-        EXPECT_TRUE(ReadWholeFile(DownloadPath()) == ProductBytes());  // not replaced
+        EXPECT_FALSE(FolderExists(folder));
+        EXPECT_FALSE(FileExists(DownloadPath()));
     }
 }
 
@@ -493,7 +501,7 @@ TEST_F(InternetSetup, HiddenSetupAsksNothingAndShowsNothingOnSuccess) {
     const std::vector<EngineRun> runs = Runs();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].Get("StartShow"), "0");
-    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 2);
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 1);
 }
 
 TEST_F(InternetSetup, ClosingTheMainWindowAbortsTheDownload) {
@@ -513,7 +521,7 @@ TEST_F(InternetSetup, ClosingTheMainWindowAbortsTheDownload) {
     HWND main = nullptr;
     ASSERT_TRUE(WaitUntil(kBoxMs, [&] {
         main = FindWindowA(exe.c_str(), nullptr);
-        return main != nullptr && IsWindowVisible(main) && server.Count(std::string("/files/") + kFile, "GET") == 2;
+        return main != nullptr && IsWindowVisible(main) && server.Count(std::string("/files/") + kFile, "GET") == 1;
     }));
     ASSERT_TRUE(PostMessageA(main, WM_CLOSE, 0, 0));
     EXPECT_TRUE(Contains(ErrorBoxText(stub), "Download Aborted"));
@@ -572,6 +580,60 @@ TEST_F(InternetSetup, AgentProgramIsTheStubsOwnFileMarkedAsAgent) {
     EXPECT_TRUE(listed);
 }
 
+TEST_F(InternetSetup, AnErrorStatusWithABodyAndALengthWritesNothingAndEndsWith1603) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken);
+    ASSERT_TRUE(Serve(server));
+    Build(NetSpec(Source(server)));
+    // The package's own bytes, with their length, under a 500.
+    HttpRule failing;
+    failing.status = 500;
+    ASSERT_TRUE(server.SetRule(std::string("/files/") + kFile, failing));
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+    const std::string text = ErrorBoxText(stub);
+    EXPECT_TRUE(Contains(text, std::string(kFile) + " --- HTTP status 500 (Internal Server Error)")) << text;
+    EXPECT_EQ(stub.ExitCode(), kFailed);
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 1);
+    EXPECT_FALSE(FileExists(DownloadPath()));
+    EXPECT_FALSE(FolderExists(SetupFolderOf(NetExe())));
+}
+
+TEST_F(InternetSetup, ThePackageLiesInTheSetupsFolderAndNothingElseCanWriteItThere) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken, "/TE_SHOWWINDOW /TE_RUNMS=120000");
+    ASSERT_TRUE(Serve(server));
+    Build(NetSpec(Source(server)));
+    const std::string package = SetupFolderOf(NetExe()) + "\\" + kFile;
+
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+    const HWND engine = WaitForTopLevelWindow("KvTestEngine", kRunMs);
+    ASSERT_NE(engine, nullptr);
+    // While the engine runs: the whole package is there, readable, and no
+    // other program can write, replace, rename or delete it.
+    EXPECT_TRUE(ReadWholeFile(package) == ProductBytes());
+    const HANDLE writer = CreateFileA(package.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    EXPECT_FALSE(DeleteFileA(package.c_str()));
+    EXPECT_FALSE(MoveFileA(package.c_str(), (package + ".moved").c_str()));
+    const std::string planted = netDir_.File("planted.exe");
+    ASSERT_TRUE(WriteWholeFile(planted, "planted"));
+    EXPECT_FALSE(MoveFileExA(planted.c_str(), package.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(ReadWholeFile(package) == ProductBytes());
+    EXPECT_FALSE(FileExists(DownloadPath()));
+    PostMessageA(engine, WM_CLOSE, 0, 0);
+    EXPECT_EQ(stub.ExitCode(), 0u);
+    EXPECT_FALSE(FileExists(package));
+}
+
 TEST_F(InternetSetup, PlantedWinINetBesideTheSetupIsNotLoaded) {
     HttpServer server;
     ASSERT_TRUE(server.Ready()) << server.Failure();
@@ -591,7 +653,7 @@ TEST_F(InternetSetup, PlantedWinINetBesideTheSetupIsNotLoaded) {
     StubRun stub;
     ASSERT_TRUE(stub.Start(spec.outputPath, product_.RecordSwitch(), netDir_.Path()));
     EXPECT_EQ(stub.ExitCode(), 7u);
-    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 2);  // it did download
+    EXPECT_EQ(server.Count(std::string("/files/") + kFile, "GET"), 1);  // it did download
     EXPECT_FALSE(FileExists(netDir_.File("wininet.dll.loaded"))) << "loaded from beside the setup";
 }
 

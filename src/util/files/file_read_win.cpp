@@ -45,7 +45,9 @@ int64_t FileSizeByHandle(void* handle) {
 std::string ReadFilePart(const std::string& path, int64_t count, int64_t offset) {
     std::string result;
     if (!IsFile(path)) return result;
-    const FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    // Shared with every kind of opener, so that a file another handle
+    // holds (a download kept open by its writer) can be read.
+    const FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return result;
     const int64_t size = FileSizeByHandle(file.get());
