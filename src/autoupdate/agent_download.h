@@ -8,7 +8,10 @@
 // fetched, what the user is told when a file could not be fetched) are
 // portable.
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "package/byte_source.h"
 
 namespace kv {
 
@@ -32,6 +35,13 @@ enum class AgentFile {
 // names the signature), an update setup or inform file gets the error box
 // "Bad Signature!" as for a wrong token.
 bool DownloadFileAU(const std::string& base, const std::string& fileName, AgentFile kind, std::string& error);
+// The same; an update setup or inform file is held (OpenHeldFileSource:
+// nobody else can write, rename or delete it) from before its signature
+// and token checks, and when accepted stays held in `held` until the caller
+// lets go of it, after its use. A stored file that cannot be held is
+// refused with the error box and deleted when it can be.
+bool DownloadFileAU(const std::string& base, const std::string& fileName, AgentFile kind, std::string& error,
+                    std::unique_ptr<ByteSource>& held);
 
 // Deletes a stored download of the agent folder, with its ".sig" when the
 // running package carries an update key.

@@ -14,6 +14,7 @@
 #include "inet/http_download_win.h"
 #include "inet/prog_bar.h"
 #include "package/agent_settings.h"
+#include "package/file_source.h"
 #include "package/package_reader.h"
 #include "package/run_package.h"
 #include "package/signed_file.h"
@@ -37,6 +38,8 @@ namespace {
 
 constexpr const char* kBadTokenText = "Bad Secret Token!";
 constexpr const char* kBadSignatureText = "Bad Signature!";
+// The error of a stored file that another program holds open.
+constexpr const char* kNotHeldText = "<B>The downloaded file is in use by another program</B><P><P>";
 // Bytes read of a signature in a folder: one more than a signature has,
 // so that a longer file stays too long to pass.
 constexpr int64_t kSignatureReadBytes = 65;
@@ -201,6 +204,10 @@ private:
     // parsed for a token.
     bool CheckFetchedFile() {
         if (error_.empty()) {
+            // Held before the checks, so that what runs later is what was
+            // checked; a file something else holds open is not run.
+            if (!local_.empty()) held_ = OpenHeldFileSource(local_);
+            if (!local_.empty() && !held_) return Refuse(kNotHeldText + local_);
             if (!key_.empty() && !local_.empty() && !SignatureHolds()) return Refuse(kBadSignatureText);
             if (RunPackage().CheckToken(local_, int(kind_))) return true;
             return Refuse(kBadTokenText);
@@ -215,7 +222,8 @@ private:
     }
 
     // The stored file goes (with its signature) and the user is told.
-    bool Refuse(const char* why) const {
+    bool Refuse(const std::string& why) {
+        held_.reset();
         const std::string message = NotFoundPageText(local_, std::string(), source_, why, false);
         if (!local_.empty()) {
             DeleteFileA(local_.c_str());
@@ -238,12 +246,26 @@ private:
     std::string content_;
     std::string local_;
     std::string error_;
+    std::unique_ptr<ByteSource> held_;
+
+public:
+    // The accepted file's hold (see DownloadFileAU).
+    std::unique_ptr<ByteSource> TakeHeld() { return std::move(held_); }
 };
 
 }  // namespace
 
 bool DownloadFileAU(const std::string& base, const std::string& fileName, AgentFile kind, std::string& error) {
-    return AgentDownload(base, fileName, kind).Run(error);
+    std::unique_ptr<ByteSource> held;
+    return DownloadFileAU(base, fileName, kind, error, held);
+}
+
+bool DownloadFileAU(const std::string& base, const std::string& fileName, AgentFile kind, std::string& error,
+                    std::unique_ptr<ByteSource>& held) {
+    AgentDownload download(base, fileName, kind);
+    const bool accepted = download.Run(error);
+    held = accepted ? download.TakeHeld() : nullptr;
+    return accepted;
 }
 
 void DeleteAgentDownload(const std::string& storedPath) {

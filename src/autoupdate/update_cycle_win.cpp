@@ -2,7 +2,9 @@
 // of the product.
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "autoupdate/agent_download.h"
 #include "autoupdate/product_control_win.h"
@@ -81,7 +83,9 @@ std::string UpdateTempFolder() {
 std::string UpdateSetupFile() { return RunPackageFolder() + ExtractFileName(NameOfUpdateFile()); }
 
 // The steps from the shut-down on; the download has been accepted.
-bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
+// `held` keeps the checked update setup from changing until the engine
+// has started from it.
+bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested, std::unique_ptr<ByteSource> held) {
     Mark(7);
     SetInstallFolders(TargetDir(), SharedDir(), AuxiliaryDir());
     const std::string processPath = ExpandVariables(RunningProcess(), "\\", true, true);
@@ -105,6 +109,7 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     const std::string tempFolder = UpdateTempFolder();
     const bool result =
         ExtractAndRunEngine(tempFolder, setupFile, Trim(RunPackage().AgentExeName()), !BackgroundUpdate(), arguments);
+    held.reset();
     if (!tempFolder.empty()) DeleteTree(tempFolder, false);
     Mark(11);
     PostNotify(42, 2);
@@ -146,7 +151,8 @@ bool RunCycle() {
     SetAgentActivity(AgentDownloading);
     PostNotify(41, 1);
     std::string error;
-    const bool fetched = DownloadFileAU(DownloadURL_UPDATE(), NameOfUpdateFile(), AgentFile::Setup, error);
+    std::unique_ptr<ByteSource> held;
+    const bool fetched = DownloadFileAU(DownloadURL_UPDATE(), NameOfUpdateFile(), AgentFile::Setup, error, held);
     PostNotify(41, 2);
     if (!fetched) return false;
 
@@ -154,10 +160,11 @@ bool RunCycle() {
     if (!PutQuestion(PromptFor(RequestConfirmationBeforeInstall(), installForced, requested),
                      InstallQuestionText(texts, installForced, programName), kAfterInstallQuestionMs)) {
         // Declined: nothing of the update stays behind in the agent folder.
+        held.reset();
         DeleteAgentDownload(UpdateSetupFile());
         return false;
     }
-    return InstallUpdate(texts, requested);
+    return InstallUpdate(texts, requested, std::move(held));
 }
 
 }  // namespace

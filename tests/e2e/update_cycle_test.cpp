@@ -303,6 +303,61 @@ TEST_F(UpdateTest, WrongTokenIsRefusedAndNothingIsShutDown) {
     EXPECT_TRUE(agent.Running());
 }
 
+// A server that sends the information file in chunked transfer coding
+// (no Content-Length) is an ordinary server: the file is read whole and
+// its update offered.
+TEST_F(UpdateTest, AChunkedInformationFileIsReadAndItsUpdateOffered) {
+    WriteOriginal();
+    UpdateInfo u;
+    ServeUpdate(u, BuildUpdate(InstallSwitch()));
+    HttpRule chunked;
+    chunked.chunked = true;
+    chunked.trickleBytes = 100;  // several chunks
+    ASSERT_TRUE(server_.SetRule("/acme/acme.info", chunked));
+    StartProduct();
+    RunningAgent agent;
+    StartAgent(agent);
+    RequestCheck(1);
+    AnswerBox(agent, kDownloadQuestion, "&No");
+    ASSERT_TRUE(WaitForShotEnd(agent)) << TraceOf(agent.Pid());
+    EXPECT_GE(server_.Count("/acme/acme.info", "GET"), 1);
+    EXPECT_EQ(UpdateDownloads(agent), 0u);
+    EXPECT_EQ(VersionOriginal(), "1");
+}
+
+// An update setup answered with a 500 whose body is the setup's own bytes,
+// with their length, is no file: nothing is stored, checked or run, and
+// the status is in the worded error.
+TEST_F(UpdateTest, AnErrorStatusForTheUpdateSetupStoresAndRunsNothing) {
+    WriteOriginal();
+    UpdateInfo u;
+    ServeUpdate(u, BuildUpdate(InstallSwitch()));
+    HttpRule failing;
+    failing.status = 500;
+    ASSERT_TRUE(server_.SetRule("/acme/" + std::string(kUpdateName), failing));
+    StartProduct();
+    RunningAgent agent;
+    StartAgent(agent);
+    RequestCheck(1);
+    AnswerBox(agent, kDownloadQuestion, "&Yes");
+    AnswerBox(agent, {UpdateUrl() + "/" + kUpdateName}, "&OK");
+    ASSERT_TRUE(WaitForShotEnd(agent)) << TraceOf(agent.Pid());
+    const std::string trace = TraceOf(agent.Pid());
+    EXPECT_NE(trace.find(std::to_string(agent.Pid()) + " HTTP_DownloadFile_Incremental: " + kUpdateName +
+                         " --- HTTP status 500 (Internal Server Error)"),
+              std::string::npos)
+        << trace;
+    EXPECT_EQ(trace.find(Mark(agent, 7)), std::string::npos) << trace;
+    WIN32_FIND_DATAA found{};
+    const HANDLE h = FindFirstFileA((StoredSetup() + "*").c_str(), &found);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << found.cFileName;  // no file, no partial file
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    EXPECT_FALSE(FileExists(EngineRecord()));
+    EXPECT_EQ(VersionOriginal(), "1");
+    EXPECT_TRUE(product_.Running());
+    EXPECT_TRUE(agent.Running());
+}
+
 // In test mode the same update comes from the test folder and nothing
 // reaches the server.
 TEST_F(UpdateTest, TestModeTakesTheUpdateFromTheTestFolderWithoutTheServer) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -479,6 +480,40 @@ TEST_F(AgentDownload, AnUpdateSetupWithAnotherTokenIsDeletedAndTheUserTold) {
         // Mode 0: the title as a heading.
         EXPECT_EQ(seen[0].text.rfind("ERROR", 0), 0u) << seen[0].text;
     }
+}
+
+// The accepted update setup stays held until its use; one that another
+// program keeps open for writing could change after the checks, and is
+// not accepted.
+TEST_F(AgentDownload, AnUpdateSetupIsHeldFromItsChecksAndOneThatCannotBeHeldIsRefused) {
+    ASSERT_TRUE(Build(source_ + "\\setup.exe", kToken, false));
+    const std::string stored = Stored("setup.exe");
+    const auto openForWriting = [&] {
+        return CreateFileA(stored.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+
+    std::unique_ptr<kv::ByteSource> held;
+    EXPECT_TRUE(kv::DownloadFileAU(source_, "setup.exe", AgentFile::Setup, error_, held));
+    ASSERT_NE(held, nullptr);
+    const HANDLE whileHeld = openForWriting();
+    EXPECT_EQ(whileHeld, INVALID_HANDLE_VALUE);
+    if (whileHeld != INVALID_HANDLE_VALUE) CloseHandle(whileHeld);
+    EXPECT_FALSE(DeleteFileA(stored.c_str()));
+    held.reset();
+
+    // Taken from the agent folder itself, where another program keeps it
+    // open for writing.
+    const HANDLE writer = openForWriting();
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    BoxReader user;
+    EXPECT_FALSE(kv::DownloadFileAU(agentFolder_, "setup.exe", AgentFile::Setup, error_, held));
+    CloseHandle(writer);
+    EXPECT_EQ(held, nullptr);
+    const std::vector<SeenBox> seen = user.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].text.find("in use by another program"), std::string::npos) << seen[0].text;
+    EXPECT_FALSE(FileExists(stored));
 }
 
 TEST_F(AgentDownload, AnUpdateSetupFromAFolderIsCopiedAndCheckedLikeADownloadedOne) {
