@@ -617,16 +617,7 @@ TEST_F(InternetSetup, ThePackageLiesInTheSetupsFolderAndNothingElseCanWriteItThe
     // While the engine runs: the whole package is there, readable, and no
     // other program can write, replace, rename or delete it.
     EXPECT_TRUE(ReadWholeFile(package) == ProductBytes());
-    const HANDLE writer = CreateFileA(package.c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      0, nullptr);
-    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-    EXPECT_FALSE(DeleteFileA(package.c_str()));
-    EXPECT_FALSE(MoveFileA(package.c_str(), (package + ".moved").c_str()));
-    const std::string planted = netDir_.File("planted.exe");
-    ASSERT_TRUE(WriteWholeFile(planted, "planted"));
-    EXPECT_FALSE(MoveFileExA(planted.c_str(), package.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(ChangesOthersMade(package, netDir_.Path()), "");
     EXPECT_TRUE(ReadWholeFile(package) == ProductBytes());
     EXPECT_FALSE(FileExists(DownloadPath()));
     PostMessageA(engine, WM_CLOSE, 0, 0);

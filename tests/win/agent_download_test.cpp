@@ -496,10 +496,7 @@ TEST_F(AgentDownload, AnUpdateSetupIsHeldFromItsChecksAndOneThatCannotBeHeldIsRe
     std::unique_ptr<kv::ByteSource> held;
     EXPECT_TRUE(kv::DownloadFileAU(source_, "setup.exe", AgentFile::Setup, error_, held));
     ASSERT_NE(held, nullptr);
-    const HANDLE whileHeld = openForWriting();
-    EXPECT_EQ(whileHeld, INVALID_HANDLE_VALUE);
-    if (whileHeld != INVALID_HANDLE_VALUE) CloseHandle(whileHeld);
-    EXPECT_FALSE(DeleteFileA(stored.c_str()));
+    EXPECT_EQ(ChangesOthersMade(stored, dir_.Path()), "");
     held.reset();
 
     // Taken from the agent folder itself, where another program keeps it

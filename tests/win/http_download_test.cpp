@@ -278,15 +278,7 @@ TEST_F(HttpDownload, AHeldDownloadKeepsWritersRenamesAndDeletionOutButLetsReader
     EXPECT_NE(reader, INVALID_HANDLE_VALUE);
     if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
     // No writer, however it shares; no deletion, no rename, no replacement.
-    const HANDLE writer = CreateFileA(target_.c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      0, nullptr);
-    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-    EXPECT_FALSE(DeleteFileA(target_.c_str()));
-    EXPECT_FALSE(MoveFileA(target_.c_str(), dir_.File("moved.exe").c_str()));
-    ASSERT_TRUE(WriteWholeFile(dir_.File("other.exe"), "planted"));
-    EXPECT_FALSE(MoveFileExA(dir_.File("other.exe").c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(ChangesOthersMade(target_, dir_.Path()), "");
     EXPECT_TRUE(ReadWholeFile(target_) == content);
 
     held.close();

@@ -28,6 +28,29 @@ std::string ReadWholeFile(const std::string& path) {
     return ReadWholeFile(path, bytes) ? bytes : std::string();
 }
 
+std::string ChangesOthersMade(const std::string& path, const std::string& scratchFolder) {
+    std::string made;
+    const HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+    if (writer != INVALID_HANDLE_VALUE) {
+        made += " write";
+        CloseHandle(writer);
+    }
+    if (DeleteFileA(path.c_str())) made += " delete";
+    const std::string moved = scratchFolder + "\\kv_moved_away";
+    if (MoveFileA(path.c_str(), moved.c_str())) {
+        made += " rename";
+        MoveFileA(moved.c_str(), path.c_str());
+    }
+    const std::string planted = scratchFolder + "\\kv_planted";
+    if (WriteWholeFile(planted, "planted") &&
+        MoveFileExA(planted.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        made += " replace";
+    DeleteFileA(planted.c_str());
+    return made.empty() ? made : made.substr(1);
+}
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     FileHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) return false;

@@ -20,6 +20,11 @@ using ::kv::FolderExists;
 // The names in a folder ("." and ".." left out), sorted; empty when it
 // cannot be listed.
 std::vector<std::string> ListFolder(const std::string& folder);
+// What another program managed to do to the file, each as another program
+// would try it: "write" (opened for writing, sharing everything),
+// "delete", "rename", "replace" (a file of `scratchFolder` moved over
+// it), blank-separated; empty when it is held against all of them.
+std::string ChangesOthersMade(const std::string& path, const std::string& scratchFolder);
 // True once the file exists, false when the deadline passes first.
 bool WaitForFile(const std::string& path, unsigned deadline_ms);
 
