@@ -16,6 +16,7 @@
 #include "setup/internet_setup.h"
 #include "setup/setup_space.h"
 #include "setup/temp_folder.h"
+#include "setup/unpack_report.h"
 #include "util/files/delete_files.h"
 #include "util/files/disk_free.h"
 #include "util/process/cmdline.h"
@@ -61,23 +62,24 @@ TempSpaceTexts SpaceTexts(const TGFileInfo& package) {
 // engine's start. False when nothing could be run.
 bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePath, const std::string& agentName,
                      bool foreground, const std::string& extraArguments, const TGFileInfo& package) {
-    const std::string diskPrompt = package.LangText("s8", kDiskPromptText);
-    const std::string caption = package.LangText("Attention", "Attention");
-    const std::string buttons = Buttons(package);
-    const int charset = package.LangCharset();
+    UnpackOptions options;
+    options.packagePath = packagePath;
+    options.destDir = tempFolder;
+    options.agentName = agentName;
+    options.diskPrompt = package.LangText("s8", kDiskPromptText);
+    const DiskQuestionLook look{package.LangText("Attention", "Attention"), Buttons(package), package.LangCharset()};
     if (foreground) ShowMainWindow();
     WaitMs(1, kSettleMs);
 
-    bool crcOk = false;
-    std::string engineCommand;
-    UnpackResult result = UnpackResult::Damaged;
-    const bool forcePrompt = ReadRegistryValue(kSpanDiskKey, "ForcePrompt", "0", false) == "1";
+    UnpackOutcome outcome;
+    outcome.result = UnpackResult::Damaged;
+    options.forcePrompt = ReadRegistryValue(kSpanDiskKey, "ForcePrompt", "0", false) == "1";
     try {
         // A closed window (its second close, or its end) stops the
         // extraction after the current entry; the first close only asks
         // a running download to stop and leaves the extraction alone.
-        result = UnpackPackage(packagePath, tempFolder, agentName, crcOk, MainProgress, diskPrompt, caption, buttons,
-                               charset, forcePrompt, engineCommand, MainWindowEnded);
+        SetupUnpackReporter reporter(MainProgress, look, MainWindowEnded);
+        outcome = UnpackPackage(options, reporter);
     } catch (const DecompressionError& e) {
         // A block that passed its checks but does not inflate: the package
         // is as damaged as one with a bad checksum, and what was written
@@ -87,6 +89,7 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
         ReportSetupFailed(package, e.what());
         return false;
     }
+    const UnpackResult result = outcome.result;
     TraceLine(Pid() + " ==== unpack result: " + UnpackResultName(result) + " ====");
     // Whatever did not end complete leaves nothing behind; the unpacker
     // has returned, so nothing writes into the folder any more.
@@ -109,8 +112,8 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
     WaitMs(0, kSettleMs);
     // No engine in the package, or the window was closed after the last
     // entry: nothing is started.
-    if (engineCommand.empty() || MainWindowEnded()) return false;
-    return RunEngine(tempFolder, engineCommand, extraArguments, foreground);
+    if (outcome.engineCommand.empty() || MainWindowEnded()) return false;
+    return RunEngine(tempFolder, outcome.engineCommand, extraArguments, foreground);
 }
 
 }  // namespace
