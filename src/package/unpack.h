@@ -10,11 +10,11 @@
 // stub's decoder is tested and fuzzed on the host.
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "package/byte_source.h"
 #include "package/package_reader.h"
+#include "util/text/text_error.h"
 #include "util/ui/progress.h"
 
 namespace kv {
@@ -147,9 +147,9 @@ std::string AgentCopyBytes(std::string image, TPackTrailer trailer);
 // A compressed entry that does not inflate (damaged data, or no memory
 // for the result). The one error that leaves the unpacker; the setup flow
 // reports it to the user.
-class DecompressionError : public std::runtime_error {
+class DecompressionError : public TextError {
 public:
-    using std::runtime_error::runtime_error;
+    using TextError::TextError;
 };
 
 // How one run of the unpacker ended. Only a complete run leaves an engine

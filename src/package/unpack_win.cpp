@@ -87,6 +87,8 @@ UnpackOutcome UnpackPackage(const UnpackOptions& options, UnpackReporter& report
                 }
                 // A block past the segment's end means the package is
                 // damaged: nothing more is read from this or any segment.
+                // A DecompressionError passes on to the setup flow; the
+                // writer and the source close their files on the way.
                 if (WalkSegmentBlocks(*src, end, trailer.HeaderCount, walk, writer) == WalkResult::Damaged) {
                     crcOk = false;
                     result = UnpackResult::Damaged;

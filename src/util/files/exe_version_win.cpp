@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 #include "util/system/system_folders.h"
+#include "util/text/text_error.h"
 #include "util/text/text_utils.h"
 #include "util/text/version_text.h"
 #include "util/trace/trace_lines.h"
@@ -27,17 +27,17 @@ public:
     // Reads the whole resource of `file` when it has one; throws when the
     // version functions are missing or the resource cannot be read.
     explicit VersionResource(const std::string& file) : library_(LoadSystemLibrary("version.dll")) {
-        if (!library_) throw std::runtime_error("version.dll not loaded");
+        if (!library_) throw TextError("version.dll not loaded");
         auto sizeFn = reinterpret_cast<SizeFn>(Proc("GetFileVersionInfoSizeA"));
         auto infoFn = reinterpret_cast<InfoFn>(Proc("GetFileVersionInfoA"));
         query_ = reinterpret_cast<QueryFn>(Proc("VerQueryValueA"));
-        if (!sizeFn || !infoFn || !query_) throw std::runtime_error("version functions missing");
+        if (!sizeFn || !infoFn || !query_) throw TextError("version functions missing");
         DWORD handle = 0;
         const DWORD size = sizeFn(file.c_str(), &handle);
         if (size == 0) return;
         data_.resize(size < 16384 ? 16384 : size);
         if (!infoFn(file.c_str(), 0, DWORD(data_.size()), data_.data()))
-            throw std::runtime_error("version resource not readable in " + file);
+            throw TextError("version resource not readable in " + file);
     }
 
     bool Present() const { return !data_.empty(); }
@@ -69,11 +69,11 @@ std::string GetExeVersion(const std::string& path, int width, int count) {
     try {
         const std::string file = path.empty() ? ModuleProgramPath(false) : path;
         const VersionResource resource(file);
-        if (!resource.Present()) throw std::runtime_error("no version resource in " + file);
+        if (!resource.Present()) throw TextError("no version resource in " + file);
         void* value = nullptr;
         UINT length = 0;
         if (!resource.Query("\\", value, length) || length < sizeof(VS_FIXEDFILEINFO))
-            throw std::runtime_error("no fixed file information");
+            throw TextError("no fixed file information");
         const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
         return Shaped(FixedVersionText(fixed->dwFileVersionMS, fixed->dwFileVersionLS), width, count);
     } catch (const std::exception& e) {
