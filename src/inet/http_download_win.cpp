@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "inet/bytes_rate.h"
+#include "inet/download_abort.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download.h"
 #include "inet/prog_bar.h"
@@ -17,7 +18,6 @@
 #include "util/ui/message_pump.h"
 #include "util/win/find_handle_win.h"
 #include "util/win/last_error_win.h"
-#include "window/download_abort.h"
 
 namespace kv {
 namespace {

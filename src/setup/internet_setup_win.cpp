@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "dialogs/standard_boxes_win.h"
+#include "inet/download_abort.h"
 #include "inet/html_error_page.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download_win.h"
@@ -33,7 +34,6 @@
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
 #include "util/ui/message_pump.h"
-#include "window/download_abort.h"
 #include "window/main_progress.h"
 #include "window/main_status.h"
 #include "window/main_window_win.h"

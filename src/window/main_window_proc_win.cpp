@@ -6,11 +6,11 @@
 #include <exception>
 #include <string>
 
+#include "inet/download_abort.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
 #include "util/ui/autoplay.h"
-#include "window/download_abort.h"
 #include "window/main_window.h"
 #include "window/main_window_layout.h"
 #include "window/main_window_proc_win.h"
