@@ -16,8 +16,8 @@
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
-#include "util/win/find_handle_win.h"
 #include "util/win/last_error_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv {
 namespace {

@@ -13,7 +13,7 @@
 #include "util/process/process_start_win.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
-#include "util/win/global_atom_win.h"
+#include "util/win/owners_win.h"
 #include "window/main_window.h"
 
 namespace kv {
@@ -52,7 +52,7 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     TraceLine(Pid() + " ==== WinExec(Engine.exe) >>" + commandLine + "<<");
 
     const std::string atomName = HandOverAtomName(in.token);
-    GlobalAtom atom = GlobalAtom::Add(atomName);
+    GlobalAtom atom = AddGlobalAtom(atomName);
     const KernelHandle process = StartProcess(EngineProgramPath(in), commandLine, foreground ? SW_SHOW : SW_HIDE);
     HideMainWindow();
     WaitMs(0, kSettleMs);

@@ -23,7 +23,7 @@
 #include "util/crypto/signature.h"
 #include "util/system/system_folders.h"
 #include "util/trace/trace_channel.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "window/agent_state.h"
 #include "window/main_window.h"
 #include "window/main_window_win.h"

@@ -20,7 +20,7 @@
 #include "util/ui/autoplay.h"
 #include "util/ui/progress.h"
 #include "util/ui/window_helpers_win.h"
-#include "util/win/dc_handle_win.h"
+#include "util/win/owners_win.h"
 #include "window/agent_state.h"
 #include "window/main_progress.h"
 #include "window/main_status.h"
