@@ -142,8 +142,8 @@ void RunAgentShot() {
         if (status == ShotProbeOnce) g_probeArmed = false;
         if (status >= ShotProbe && (AgentTestCycleState() == TestCycleServing || AskBeforeCheck())) AskCheckNow(status);
         if (status >= ShotProbe) PerformShot();
-    } catch (const std::exception& e) {
-        TraceException(e, "RunAgentShot", std::string());
+    } catch (...) {
+        TraceCaught("RunAgentShot", std::string());
     }
 }
 

@@ -115,10 +115,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     // Nothing may unwind through the system's dispatcher.
     try {
         return Dispatch(window, message, wParam, lParam);
-    } catch (const std::exception& e) {
-        TraceException(e, "MainWindowProc", std::to_string(message));
     } catch (...) {
-        TraceLine("MainWindowProc: unknown exception, message " + std::to_string(message));
+        TraceCaught("MainWindowProc", std::to_string(message));
     }
     return 0;
 }
