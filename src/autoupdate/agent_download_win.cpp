@@ -46,7 +46,6 @@ constexpr int64_t kCopyRunStepMs = 300;
 // Around a transfer: room for the window and the server.
 constexpr int64_t kTransferPauseMs = 500;
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 class AgentDownload {
 public:
@@ -58,7 +57,7 @@ public:
           fetchable_(!base_.empty() && !name_.empty()), key_(RunPackage().UpdateKey()) {}
 
     bool Run(std::string& error) {
-        TraceLine(Pid() + " DownloadFileAU: " + source_);
+        TraceLine(ProcessIdText() + " DownloadFileAU: " + source_);
         LogLine("TestMode=" + BoolText(testMode_));
         LogLine("Download START: " + source_);
         const bool windowShown =
@@ -139,7 +138,7 @@ private:
             const std::string signature =
                 FileExists(sigSource) ? ReadFilePart(sigSource, kSignatureReadBytes, 0) : std::string();
             if (!signature.empty() && !WriteFileText(sigLocal, signature, 0, false))
-                TraceLine(Pid() + " DownloadFileAU: " + CopyFailedText(sigLocal));
+                TraceLine(ProcessIdText() + " DownloadFileAU: " + CopyFailedText(sigLocal));
             return;
         }
         ClearDownloadAbortFlag();
@@ -148,13 +147,13 @@ private:
         std::string data, sigError;
         // Only a complete file replaces the target, which was deleted above.
         HTTP_DownloadFile_Incremental(window, sigSource, sigLocal, data, &bar, sigError);
-        if (!sigError.empty()) TraceLine(Pid() + " DownloadFileAU: " + sigError);
+        if (!sigError.empty()) TraceLine(ProcessIdText() + " DownloadFileAU: " + sigError);
     }
 
     // Whether the stored file's signature holds over its stored bytes.
     bool SignatureHolds() const {
         const bool holds = VerifyFileSignature(StoredPath(), StoredSignature(), key_);
-        TraceLine(Pid() + " DownloadFileAU: signature " + (holds ? "good: " : "BAD: ") + StoredPath());
+        TraceLine(ProcessIdText() + " DownloadFileAU: signature " + (holds ? "good: " : "BAD: ") + StoredPath());
         return holds;
     }
 

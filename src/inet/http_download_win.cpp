@@ -25,7 +25,6 @@ namespace {
 // Message pumping before a read when messages wait.
 constexpr int64_t kPaceMs = 2;
 
-std::string Pid() { return IntToStr(int64_t(GetCurrentProcessId())); }
 
 // Keeps the window responsive between reads: its close button sets the
 // abort flag that the loop reads after every chunk. Only when something
@@ -208,9 +207,9 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
             }
         }
     }
-    if (!errorText.empty()) TraceLine(Pid() + " HTTP_DownloadFile_Incremental: " + errorText);
+    if (!errorText.empty()) TraceLine(ProcessIdText() + " HTTP_DownloadFile_Incremental: " + errorText);
     if (transferred)
-        TraceLine(Pid() + " DownloadTime: " + IntToStr(MillisecondsNow() - started) + " MS, " +
+        TraceLine(ProcessIdText() + " DownloadTime: " + IntToStr(MillisecondsNow() - started) + " MS, " +
                   IntToStr(int64_t(done)) + " bytes, " + HttpShownName(url));
     return complete;
 }

@@ -39,7 +39,7 @@ bool WriteAgentCopy(const ByteSource& src, const std::string& firstPath, uint64_
         ReportFailedWrite(reporter, target, bytes.size(), true);
         return false;
     }
-    TraceLine(IntToStr(int64_t(GetCurrentProcessId())) + " New AU-Agent: " + target);
+    TraceLine(ProcessIdText() + " New AU-Agent: " + target);
     return true;
 }
 

@@ -45,21 +45,20 @@ constexpr const char* kDefaultButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ig
 // The error text of the user's No: stops the run, never shown.
 constexpr const char* kCancelled = "!";
 
-std::string Pid() { return IntToStr(int64_t(GetCurrentProcessId())); }
 
 // The running stub's own file, as the agent program, into the setup's
 // temporary folder with the stub's date.
 void WriteAgentProgram(const std::string& agentName) {
     const std::string name = ExtractFileName(agentName);
     if (!IsPlainFileName(name)) {
-        TraceLine(Pid() + " New AU-Agent: no usable name in " + agentName);
+        TraceLine(ProcessIdText() + " New AU-Agent: no usable name in " + agentName);
         return;
     }
     const std::string stub = CommandLineProgramPath();
     const std::string target = SetupTempFolder() + "\\" + name;
     const bool written =
         WriteFileText(target, InternetAgentProgram(ReadFilePart(stub, 0, 0)), FileDosDateTime(stub), false);
-    TraceLine(Pid() + " New AU-Agent: " + target + (written ? "" : " (could not be written)"));
+    TraceLine(ProcessIdText() + " New AU-Agent: " + target + (written ? "" : " (could not be written)"));
 }
 
 // One run of the download, check and run; the state the steps share.
@@ -139,10 +138,10 @@ private:
             std::string data, sigError;
             HTTP_DownloadFile_Incremental(hidden_ ? nullptr : MainWindowHandle(), SignaturePathFor(address_),
                                           signature, data, &SharedProgBar(MainProgress), sigError);
-            if (!sigError.empty()) TraceLine(Pid() + " Internet setup: " + sigError);
+            if (!sigError.empty()) TraceLine(ProcessIdText() + " Internet setup: " + sigError);
         }
         if (VerifyHeldFileSignature(package_, signature, key_, held)) return;
-        TraceLine(Pid() + " Internet setup: signature BAD: " + package_);
+        TraceLine(ProcessIdText() + " Internet setup: signature BAD: " + package_);
         error_ = NotFoundPageText(package_, std::string(), address_, kBadSignatureText, false);
     }
 
@@ -156,7 +155,7 @@ private:
 
     void Report() {
         if (error_.empty() || error_ == kCancelled) return;
-        TraceLine(Pid() + " ==== Internet setup failed: " + error_);
+        TraceLine(ProcessIdText() + " ==== Internet setup failed: " + error_);
         SetRunExitCode(kExitSetupFailed);
         ShowError(kBoxWithHeading, error_, Text("Error", "Error"), running_.LangCharset(), Buttons());
     }
@@ -188,7 +187,7 @@ void RunInternetSetup(const std::string& agentName) {
         const std::string fileName = running.DownloadFileName();
         if (!running.AlwaysDownload() && FileExists(LocalPackagePath(ProgramFolder(false), fileName)))
             source = ProgramFolder(false);
-        TraceLine(Pid() + " ==== Internet setup: " + PackageAddress(source, fileName));
+        TraceLine(ProcessIdText() + " ==== Internet setup: " + PackageAddress(source, fileName));
         DownloadRun(running, SetupTempFolder(), source, fileName).Run();
     } catch (const std::exception& e) {
         TraceException(e, "RunInternetSetup", running.DownloadUrl());

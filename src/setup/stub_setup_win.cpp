@@ -43,7 +43,6 @@ constexpr const char* kDiskPromptText = "Please insert <B>DISK #<DISK_NUM></B> a
 // once nothing writes into it any more.
 bool g_flowRunning = false;
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 std::string Buttons(const TGFileInfo& package) { return package.LangText("BtnText", kDefaultButtons); }
 
@@ -90,7 +89,7 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
         return false;
     }
     const UnpackResult result = outcome.result;
-    TraceLine(Pid() + " ==== unpack result: " + UnpackResultName(result) + " ====");
+    TraceLine(ProcessIdText() + " ==== unpack result: " + UnpackResultName(result) + " ====");
     // Whatever did not end complete leaves nothing behind; the unpacker
     // has returned, so nothing writes into the folder any more.
     if (result != UnpackResult::Complete) DeleteTree(tempFolder, true);
@@ -139,7 +138,7 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     // A file cut short lost its trailer, and with it every setting and
     // text: nothing of what its last bytes decode to may be used.
     if (ClassifyPackageFile(packagePath) == PackageFileKind::Damaged) {
-        TraceLine(Pid() + " ==== damaged package file: " + packagePath);
+        TraceLine(ProcessIdText() + " ==== damaged package file: " + packagePath);
         ReportSetupFailed(TGFileInfo(std::string()), std::string());
         return false;
     }
@@ -179,7 +178,7 @@ void RunSetupFlow() {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
         const std::string packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
-        TraceLine(Pid() + " ==== setup flow: " + packagePath);
+        TraceLine(ProcessIdText() + " ==== setup flow: " + packagePath);
         // Nothing may unwind past the flow: the timer is stopped, so the
         // loop would never end.
         try {

@@ -24,7 +24,6 @@ namespace {
 std::string g_altTempBase;
 std::string g_altTempFolder;
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 std::string RandomSuffix() { return RandomRangeText(10000, 100000); }
 
@@ -56,7 +55,7 @@ FreshFolder Verdict(const std::string& folder) {
 // something else holds its name.
 std::string MadeOrEmpty(const std::string& folder) {
     if (MakeFreshTempFolder(folder) != FreshFolder::Refused) return folder;
-    TraceLine(Pid() + " ==== temp folder refused: " + folder + " is not a plain folder of this setup");
+    TraceLine(ProcessIdText() + " ==== temp folder refused: " + folder + " is not a plain folder of this setup");
     return std::string();
 }
 

@@ -28,7 +28,7 @@ void RunSpanRelaunch() {
     // and this process ends in any case.
     CopyFileA(stub.c_str(), copy.c_str(), FALSE);
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
-    TraceLine(std::to_string(GetCurrentProcessId()) + " ==== span relaunch >>" + commandLine + "<<");
+    TraceLine(ProcessIdText() + " ==== span relaunch >>" + commandLine + "<<");
     StartProcess(copy, commandLine, SW_HIDE);
 }
 

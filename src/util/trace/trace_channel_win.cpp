@@ -78,4 +78,9 @@ bool AppendDebugFile(const std::string& path, const std::string& text) {
     return written == text.size();
 }
 
+const std::string& ProcessIdText() {
+    static const std::string text = std::to_string(GetCurrentProcessId());
+    return text;
+}
+
 }  // namespace kv
