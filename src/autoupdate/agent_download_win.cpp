@@ -164,12 +164,12 @@ private:
 
     // What a download shows on the main progress bar, for a copy.
     static void ShortProgressRun() {
-        MainProgress(0, 0, kCopyRunSteps, 0, 1, std::string());
+        ResetMainProgress(kCopyRunSteps);
         for (int32_t i = 0; i < kCopyRunSteps; ++i) {
-            MainProgress(1, 0, 0, 0, 0, std::string());
+            StepMainProgress();
             WaitMs(0, kCopyRunStepMs);
         }
-        MainProgress(0, 0, 0, 0, 1, std::string());
+        ResetMainProgress(0);
     }
 
     // The information file is stored whatever came, even nothing; an HTML

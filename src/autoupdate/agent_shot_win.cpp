@@ -38,9 +38,9 @@ constexpr int64_t kRequestedCheckEndMs = 1000;
 // The information file from the package's update address into the agent
 // folder, with the listener told before and after.
 bool FetchInfoFile(std::string& error) {
-    PostNotify(NotifyInfoDownload, 1);
+    PostNotify(NotifyInfoDownload, NotifyBefore);
     const bool fetched = DownloadFileAU(RunPackage().UpdateUrl(), InfoFilePath(), AgentFile::Info, error);
-    PostNotify(NotifyInfoDownload, 2);
+    PostNotify(NotifyInfoDownload, NotifyAfter);
     return fetched;
 }
 

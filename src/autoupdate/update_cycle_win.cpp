@@ -25,6 +25,7 @@
 #include "vars/folder_vars_win.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
+#include "window/private_messages.h"
 
 namespace kv {
 namespace {
@@ -100,14 +101,14 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     const std::string setupFile = UpdateSetupFile();
     const std::string arguments = OriginalInfoArgument(InfoFilePath());
     SetAgentActivity(AgentUpdating);
-    PostNotify(42, 1);
+    PostNotify(NotifyUpdateRun, NotifyBefore);
     Mark(10);
     const std::string tempFolder = UpdateTempFolder();
     const bool result =
         ExtractAndRunEngine(tempFolder, setupFile, Trim(RunPackage().AgentExeName()), !BackgroundUpdate(), arguments);
     if (!tempFolder.empty()) DeleteTree(tempFolder, false);
     Mark(11);
-    PostNotify(42, 2);
+    PostNotify(NotifyUpdateRun, NotifyAfter);
 
     if (result) WriteVersionOriginal(VersionNew());
     DeleteAgentDownload(setupFile);
@@ -144,10 +145,10 @@ bool RunCycle() {
 
     Mark(6);
     SetAgentActivity(AgentDownloading);
-    PostNotify(41, 1);
+    PostNotify(NotifyFileDownload, NotifyBefore);
     std::string error;
     const bool fetched = DownloadFileAU(DownloadURL_UPDATE(), NameOfUpdateFile(), AgentFile::Setup, error);
-    PostNotify(41, 2);
+    PostNotify(NotifyFileDownload, NotifyAfter);
     if (!fetched) return false;
 
     const bool installForced = RequestConfirmationBeforeInstallForce();

@@ -42,6 +42,11 @@ namespace kv {
 namespace {
 
 constexpr const char* kDefaultButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
+// After a transfer: the full bar stays a moment, then stands empty (ten
+// steps) until a second has passed.
+constexpr int64_t kBarSettleMs = 300;
+constexpr int64_t kSettleMs = 1000;
+constexpr int32_t kEmptyBarSteps = 10;
 // The error text of the user's No: stops the run, never shown.
 constexpr const char* kCancelled = "!";
 
@@ -122,9 +127,9 @@ private:
             downloaded_ = HTTP_DownloadFile_Incremental(owner, address_, package_, data, &bar, error_);
             if (error_.empty() && !downloaded_) error_ = kIncompleteDownloadText + address_ + ".";
         }
-        WaitMs(0, 300);
-        MainProgress(0, 0, 10, 0, 1, std::string());
-        WaitMs(0, 700);
+        WaitMs(0, kBarSettleMs);
+        ResetMainProgress(kEmptyBarSteps);
+        WaitMs(0, kSettleMs - kBarSettleMs);
     }
 
     // The package's ".sig" from where the package came: beside a package
