@@ -69,15 +69,6 @@ bool PutQuestion(UpdatePrompt prompt, const std::string& text, int64_t afterMs) 
     return proceed;
 }
 
-// The folder the update is extracted into. A cycle removes it at its
-// end, so a later cycle of the same agent makes it afresh.
-std::string UpdateTempFolder() {
-    std::string folder = SetupTempFolder();
-    if (!folder.empty() && !FolderExists(folder) && MakeFreshTempFolder(folder) == FreshFolder::Refused)
-        folder.clear();
-    return folder;
-}
-
 // The stored update setup: where the download put it.
 std::string UpdateSetupFile() { return RunPackageFolder() + ExtractFileName(NameOfUpdateFile()); }
 
@@ -103,10 +94,15 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     SetAgentActivity(AgentUpdating);
     PostNotify(NotifyUpdateRun, NotifyBefore);
     Mark(10);
-    const std::string tempFolder = UpdateTempFolder();
-    const bool result =
-        ExtractAndRunEngine(tempFolder, setupFile, Trim(RunPackage().AgentExeName()), !BackgroundUpdate(), arguments);
-    if (!tempFolder.empty()) DeleteTree(tempFolder, false);
+    bool result = false;
+    {
+        // The folder the update is extracted into, made afresh for this
+        // cycle and removed at the end of the setup's run, also when
+        // something below should throw.
+        const ScopedTempFolder tempFolder = MakeSetupTempFolder();
+        result = ExtractAndRunEngine(tempFolder.Path(), setupFile, Trim(RunPackage().AgentExeName()),
+                                     !BackgroundUpdate(), arguments);
+    }
     Mark(11);
     PostNotify(NotifyUpdateRun, NotifyAfter);
 
@@ -164,7 +160,6 @@ bool RunCycle() {
 }  // namespace
 
 bool PerformAutoUpdate() {
-    const UpdateCycleScope running;
     LogLine("PerformAutoUpdate() - START");
     Mark(4);
     bool result = false;

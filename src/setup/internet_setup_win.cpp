@@ -21,7 +21,6 @@
 #include "package/unpack.h"
 #include "setup/exit_code.h"
 #include "setup/stub_setup.h"
-#include "setup/temp_folder.h"
 #include "util/files/file_date.h"
 #include "util/files/file_exists.h"
 #include "util/files/file_read.h"
@@ -53,14 +52,14 @@ constexpr const char* kCancelled = "!";
 
 // The running stub's own file, as the agent program, into the setup's
 // temporary folder with the stub's date.
-void WriteAgentProgram(const std::string& agentName) {
+void WriteAgentProgram(const std::string& tempFolder, const std::string& agentName) {
     const std::string name = ExtractFileName(agentName);
     if (!IsPlainFileName(name)) {
         TraceLine(ProcessIdText() + " New AU-Agent: no usable name in " + agentName);
         return;
     }
     const std::string stub = CommandLineProgramPath();
-    const std::string target = SetupTempFolder() + "\\" + name;
+    const std::string target = tempFolder + "\\" + name;
     const bool written =
         WriteFileText(target, InternetAgentProgram(ReadFilePart(stub, 0, 0)), FileDosDateTime(stub), false);
     TraceLine(ProcessIdText() + " New AU-Agent: " + target + (written ? "" : " (could not be written)"));
@@ -182,20 +181,19 @@ private:
 
 }  // namespace
 
-void RunInternetSetup(const std::string& agentName) {
+void RunInternetSetup(const std::string& tempFolder, const std::string& agentName) {
     const TGFileInfo& running = RunPackage();
-    // Nothing may unwind past the flow: the timer is stopped, so the loop
-    // would never end.
+    // Whatever fails inside is a setup that could not run.
     try {
         std::string source = running.DownloadUrl();
-        if (!agentName.empty()) WriteAgentProgram(agentName);
+        if (!agentName.empty()) WriteAgentProgram(tempFolder, agentName);
         const std::string fileName = running.DownloadFileName();
         if (!running.AlwaysDownload() && FileExists(LocalPackagePath(ProgramFolder(false), fileName)))
             source = ProgramFolder(false);
         TraceLine(ProcessIdText() + " ==== Internet setup: " + PackageAddress(source, fileName));
-        DownloadRun(running, SetupTempFolder(), source, fileName).Run();
-    } catch (const std::exception& e) {
-        TraceException(e, "RunInternetSetup", running.DownloadUrl());
+        DownloadRun(running, tempFolder, source, fileName).Run();
+    } catch (...) {
+        TraceCaught("RunInternetSetup", running.DownloadUrl());
         SetRunExitCode(kExitSetupFailed);
     }
 }

@@ -39,11 +39,6 @@ constexpr const char* kDefaultButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ig
 constexpr const char* kBadCrcText = "Bad CRC!<P>This indicates that your setup file might be corrupted...";
 constexpr const char* kDiskPromptText = "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue";
 
-// While the flow runs it owns the temp folder: it removes it at its end,
-// once nothing writes into it any more.
-bool g_flowRunning = false;
-
-
 std::string Buttons(const TGFileInfo& package) { return package.LangText("BtnText", kDefaultButtons); }
 
 TempSpaceTexts SpaceTexts(const TGFileInfo& package) {
@@ -147,8 +142,14 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     SetMainStatus(package.LangText("s1", "Extracting Files..."), package.LangFontName(), package.LangCharset(),
                   package.LangFontSize());
 
+    // A folder on a roomier drive, made for this run only and removed with
+    // everything in it on the way out.
+    ScopedTempFolder alternative;
     std::string folder = tempFolder;
-    if (!folder.empty() && !TempSpaceOK(folder, packagePath) && FindBetterTempDrive()) folder = AltTempFolder();
+    if (!folder.empty() && !TempSpaceOK(folder, packagePath) && FindBetterTempDrive()) {
+        alternative = MakeAltTempFolder();
+        folder = alternative.Path();
+    }
     TraceLine("========= ForegroundOp=" + BoolText(foreground) + " ==========");
 
     bool handedOver = false;
@@ -159,39 +160,39 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     } else if (!foreground || ConfirmTempSpace(folder, package)) {
         handedOver = ExtractAndStart(folder, packagePath, agentName, foreground, extraArguments, package);
     }
-
-    if (AltTempBaseSet()) DeleteTree(AltTempFolder(), false);
     return handedOver;
 }
 
-bool SetupFlowRunning() { return g_flowRunning; }
+SetupFlowScope::SetupFlowScope() {
+    KillTimer(MainWindowHandle(), MainTimerId);
+    tempFolder_ = MakeSetupTempFolder();
+}
+
+SetupFlowScope::~SetupFlowScope() {
+    tempFolder_.Remove();
+    PostQuitMessage(0);
+}
 
 void RunSetupFlow() {
-    KillTimer(MainWindowHandle(), MainTimerId);
-    g_flowRunning = true;
+    const SetupFlowScope flow;
     const TGFileInfo& running = RunPackage();
     const std::string agentName = running.InstallsAgent() ? running.AgentExeName() : std::string();
 
     if (running.IsInternetSetup()) {
-        RunInternetSetup(agentName);
+        RunInternetSetup(flow.TempFolder(), agentName);
     } else {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
         const std::string packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
         TraceLine(ProcessIdText() + " ==== setup flow: " + packagePath);
-        // Nothing may unwind past the flow: the timer is stopped, so the
-        // loop would never end.
+        // Whatever fails inside is a setup that could not run.
         try {
-            ExtractAndRunEngine(SetupTempFolder(), packagePath, agentName, !hidden, ArgumentText());
-        } catch (const std::exception& e) {
-            TraceException(e, "RunSetupFlow", packagePath);
+            ExtractAndRunEngine(flow.TempFolder(), packagePath, agentName, !hidden, ArgumentText());
+        } catch (...) {
+            TraceCaught("RunSetupFlow", packagePath);
             SetRunExitCode(kExitSetupFailed);
         }
     }
-    const std::string& folder = KeptSetupTempFolder();
-    if (!folder.empty()) DeleteTree(folder, false);
-    g_flowRunning = false;
-    PostQuitMessage(0);
 }
 
 }  // namespace kv

@@ -21,8 +21,8 @@
 namespace kv {
 namespace {
 
+// Where FindBetterTempDrive found room, once per process.
 std::string g_altTempBase;
-std::string g_altTempFolder;
 
 
 std::string RandomSuffix() { return RandomRangeText(10000, 100000); }
@@ -61,6 +61,20 @@ std::string MadeOrEmpty(const std::string& folder) {
 
 }  // namespace
 
+ScopedTempFolder& ScopedTempFolder::operator=(ScopedTempFolder&& o) noexcept {
+    if (this != &o) {
+        Remove();
+        path_ = std::move(o.path_);
+        o.path_.clear();
+    }
+    return *this;
+}
+
+void ScopedTempFolder::Remove() {
+    if (!path_.empty()) DeleteTree(path_, false);
+    path_.clear();
+}
+
 FreshFolder MakeFreshTempFolder(const std::string& folder) {
     // A stale folder of the name (an earlier run that did not finish) goes
     // first, so that no old file is mistaken for a freshly extracted one;
@@ -91,21 +105,15 @@ FreshFolder MakeFreshTempFolder(const std::string& folder) {
     return Verdict(folder);
 }
 
-std::string SetupTempFolder() {
-    if (KeptSetupTempFolder().empty()) {
-        const std::string folder = SetupTempFolderName(TempFolder(true), uint32_t(FileDosDateTime(ModuleProgramPath(false))));
-        SetKeptSetupTempFolder(MadeOrEmpty(folder));
-    }
-    return KeptSetupTempFolder();
+ScopedTempFolder MakeSetupTempFolder() {
+    const uint32_t date = uint32_t(FileDosDateTime(ModuleProgramPath(false)));
+    return ScopedTempFolder(MadeOrEmpty(SetupTempFolderName(TempFolder(true), date)));
 }
 
-std::string AltTempFolder() {
-    if (g_altTempBase.empty()) return std::string();
-    if (g_altTempFolder.empty()) g_altTempFolder = MadeOrEmpty(g_altTempBase + "_" + RandomSuffix());
-    return g_altTempFolder;
+ScopedTempFolder MakeAltTempFolder() {
+    if (g_altTempBase.empty()) return ScopedTempFolder();
+    return ScopedTempFolder(MadeOrEmpty(g_altTempBase + "_" + RandomSuffix()));
 }
-
-bool AltTempBaseSet() { return !g_altTempBase.empty(); }
 
 bool FindBetterTempDrive() {
     if (!g_altTempBase.empty()) return true;

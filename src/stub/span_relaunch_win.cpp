@@ -16,7 +16,10 @@ namespace kv {
 
 void RunSpanRelaunch() {
     const std::string stub = CommandLineProgramPath();
-    const std::string folder = SetupTempFolder();
+    ScopedTempFolder owned = MakeSetupTempFolder();
+    // The copy runs from the folder and removes it at its end.
+    const std::string folder = owned.Path();
+    owned.Keep();
     // The copy goes only into a plain folder made for it, never through a
     // link planted at the folder's name.
     if (folder.empty()) {

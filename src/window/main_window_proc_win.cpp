@@ -136,7 +136,6 @@ LRESULT CloseMainWindow(HWND window, WPARAM wParam, LPARAM lParam) {
 void DestroyMainWindow() {
     LogLine(".. DestroyMainWindow() - Start");
     SetDownloadAbortFlag();
-    if (MainState().hooks.onDestroy != nullptr) MainState().hooks.onDestroy();
     PostQuitMessage(0);
     MainState().loopEnded = true;
     LogLine(".. DestroyMainWindow() - End");

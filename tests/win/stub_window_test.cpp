@@ -14,7 +14,6 @@
 #include "harness/ui_automation.h"
 #include "inet/download_abort.h"
 #include "package/languages.h"
-#include "setup/temp_folder.h"
 #include "stub/main_window_role.h"
 #include "util/process/cmdline.h"
 #include "util/ui/autoplay.h"
@@ -66,14 +65,12 @@ ProgressState Progress(HWND bar) {
 // The main window made through CreateMainWindow, destroyed at the end.
 class MainWindowTest : public ::testing::Test {
 protected:
-    // The hooks the stub's roles run with: the setup's temp folder goes
-    // with the window.
+    // The hooks the stub's roles run with.
     void SetUp() override { InstallMainWindowHooks(); }
     void TearDown() override {
         if (const HWND window = MainWindowHandle()) DestroyWindow(window);
         DrainQuit();
         ClearDownloadAbortFlag();
-        SetKeptSetupTempFolder(std::string());
     }
 
     HWND Create(const MainWindowLook& look) {
@@ -247,13 +244,14 @@ TEST_F(MainWindowTest, ShowAndHideTheWindowAndShowTheActivityBar) {
     EXPECT_FALSE(IsWindowVisible(window));
 }
 
-TEST_F(MainWindowTest, FirstCloseOnlyAsksTransfersToStopSecondDestroysAndRemovesTheTempFolder) {
+// The setup's folder belongs to the flow that made it: a window closed
+// meanwhile leaves it to its owner.
+TEST_F(MainWindowTest, FirstCloseOnlyAsksTransfersToStopSecondDestroysAndLeavesFoldersAlone) {
     TempDir dir;
     ASSERT_TRUE(dir.Valid());
     const std::string temp = dir.File("SETUP_12345");
     ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
     ASSERT_TRUE(WriteWholeFile(temp + "\\engine.exe", "x"));
-    SetKeptSetupTempFolder(temp);
 
     const HWND window = Create(MainWindowLook());
     ASSERT_NE(window, nullptr);
@@ -268,7 +266,7 @@ TEST_F(MainWindowTest, FirstCloseOnlyAsksTransfersToStopSecondDestroysAndRemoves
     SendMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(MainWindowHandle(), nullptr);
-    EXPECT_EQ(GetFileAttributesA(temp.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(FileExists(temp + "\\engine.exe"));
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
 }
@@ -305,18 +303,12 @@ TEST_F(MainWindowTest, AnswersQueryCancelAutoPlayOnlyWhileSwitchedOn) {
     EXPECT_EQ(SendMessageA(window, query, 0, 0), 0);
 }
 
-TEST_F(MainWindowTest, AQuitReachingTheProcedureEndsTheLoopAndRemovesTheTempFolder) {
-    TempDir dir;
-    ASSERT_TRUE(dir.Valid());
-    const std::string temp = dir.File("SETUP_7");
-    ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
-    SetKeptSetupTempFolder(temp);
+TEST_F(MainWindowTest, AQuitReachingTheProcedureEndsTheLoop) {
     const HWND window = Create(MainWindowLook());
     ASSERT_NE(window, nullptr);
     ClearDownloadAbortFlag();
     SendMessageA(window, WM_QUIT, 0, 0);
     EXPECT_TRUE(DownloadAbortFlag());
-    EXPECT_EQ(GetFileAttributesA(temp.c_str()), INVALID_FILE_ATTRIBUTES);
     MSG msg;
     EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     // The window itself stays; the loop ends on the quit message.
