@@ -112,9 +112,7 @@ bool HttpServer::Start(unsigned lifetime_s) {
         failure_ = "cannot start " + cmd + " (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    // Wine hands back no handles for a host program; close any it gave.
-    const KernelHandle process(pi.hProcess);
-    const KernelHandle thread(pi.hThread);
+    CloseHostStartHandles(pi);
 
     std::string readyText;
     if (!WaitForFile(readyFile, kStartMs) || !ReadWholeFile(readyFile, readyText)) {
