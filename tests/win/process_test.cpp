@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "fresh_process.h"
 #include "harness/harness.h"
 #include "sysprobe_util.h"
 #include "util/process/exec_pipe.h"
@@ -445,13 +446,12 @@ TEST_P(ProcessControlVersions, TheSuitePassesAsThatVersion) {
     WineAppDefaults as(exe);
     ASSERT_TRUE(as.SetVersion(version));
     SetEnvironmentVariableA(kVersionVariable, version);
-    uint32_t code = 99;
     const ULONGLONG start = GetTickCount64();
-    const bool ran =
-        RunProcess(QuoteArg(dir.File(exe)) + " --gtest_filter=ProcessControl.*", std::string(), 600000, code);
+    // The copy's output is kept apart and its report read: its summary
+    // lines must not stand in this program's output as its own result.
+    const bool passed = RunSuiteInFreshProcess("ProcessControl", 600000, dir.File(exe));
     SetEnvironmentVariableA(kVersionVariable, nullptr);
-    EXPECT_TRUE(ran) << version;
-    EXPECT_EQ(code, 0u) << version;
+    EXPECT_TRUE(passed) << version;
     std::printf("process-control suite as %s: %llu ms\n", version, GetTickCount64() - start);
 }
 
