@@ -361,7 +361,7 @@ TEST(HttpServer, EndsWithItsOwnerAndAfterItsLifetime) {
     HttpServer shortLived(HttpServerKind::Http, 5);
     ASSERT_TRUE(shortLived.Ready()) << shortLived.Failure();
     const unsigned short port = shortLived.Port();
-    EXPECT_TRUE(WaitUntil(30000, [&] { return !ConnectLoopback(port, 1000); })) << shortLived.Log();
+    EXPECT_TRUE(WaitUntil(30000, [&] { return LoopbackRefuses(port, 1000); })) << shortLived.Log();
     EXPECT_TRUE(Contains(shortLived.Log(), "lifetime of 5 s reached")) << shortLived.Log();
 }
 
@@ -402,7 +402,7 @@ TEST(HttpServer, EndsWhenItsOwnerIsKilled) {
 
     const WinsockUser winsock;
     ASSERT_TRUE(winsock.Started());
-    EXPECT_TRUE(WaitUntil(30000, [&] { return !ConnectLoopback(static_cast<unsigned short>(port), 1000); }));
+    EXPECT_TRUE(WaitUntil(30000, [&] { return LoopbackRefuses(static_cast<unsigned short>(port), 1000); }));
     const std::string log = ReadWholeFile(serverDir + "\\server.log");
     EXPECT_TRUE(Contains(log, "stopping: lease ended")) << log;
     RemoveTree(serverDir);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs/msgbox_font.h"
+#include "fresh_process.h"
 #include "harness/harness.h"
 #include "harness/ui_automation.h"
 #include "inet/download_abort.h"
@@ -30,7 +31,6 @@
 namespace kv::test {
 namespace {
 
-constexpr const char* kFreshChildVariable = "KV_STUBWIN_FRESH_CHILD";
 constexpr unsigned kRunDeadlineMs = 60000;
 
 // Removes every quit message this thread has queued: destroying the main
@@ -482,16 +482,11 @@ TEST(MainWindowRun, FirstTickEndsTheLoopAndTheTeardownNotifiesTheListener) {
 // The activity count lives for the process, so its sequence from the start
 // is only seen in a fresh one: the test runs itself again in a child.
 TEST(MainWindowFreshProcess, SevenStepsLeaveTheActivityBarAtOneAndASetUpDoesNotResetTheCount) {
-    char flag[8] = {};
-    if (GetEnvironmentVariableA(kFreshChildVariable, flag, sizeof(flag)) == 0) {
-        SetEnvironmentVariableA(kFreshChildVariable, "1");
-        const std::string command = QuoteArg(ThisExePath()) +
-                                    " --gtest_filter=MainWindowFreshProcess.*";
-        uint32_t code = 1;
-        const bool ended = RunProcess(command, std::string(), kRunDeadlineMs, code);
-        SetEnvironmentVariableA(kFreshChildVariable, nullptr);
-        ASSERT_TRUE(ended);
-        EXPECT_EQ(code, 0u) << "the test failed in the fresh process";
+    if (!InFreshRun("MainWindowFreshProcess")) {
+        // The child's output is kept apart and its report read, so that
+        // its summary lines never stand in this program's output.
+        EXPECT_TRUE(RunSuiteInFreshProcess("MainWindowFreshProcess", kRunDeadlineMs))
+            << "the test failed in the fresh process";
         return;
     }
 

@@ -147,7 +147,7 @@ bool HttpServer::Stop(unsigned deadline_ms) {
     const unsigned short control = control_;
     const unsigned short port = port_;
     const bool gone = WaitUntil(deadline.RemainingMs(), [&] {
-        return !ConnectLoopback(control, 1000) && (port == 0 || !ConnectLoopback(port, 1000));
+        return LoopbackRefuses(control, 1000) && (port == 0 || LoopbackRefuses(port, 1000));
     });
     port_ = 0;
     control_ = 0;
