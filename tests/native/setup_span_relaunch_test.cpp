@@ -2,6 +2,7 @@
 
 #include "setup/engine_cmdline.h"
 #include "stub/span_relaunch.h"
+#include "util/cmdline.h"
 
 namespace kv {
 namespace {
@@ -39,8 +40,35 @@ TEST(SpanRelaunch, OwnSpanSwitchesAreDroppedWhereverTheyStand) {
         {"/SpanDiskFName1=E:\\x.001 /SpanCdLvl=1 /Q", "/Q"},
         {"/A /SpanCdLvl=1", "/A "},
         {"/SpanCdLvl=1 /SpanCdLvl=2 /Z", "/Z"},
+        // Every spelling the switch reader takes for them.
+        {"/SpanCdLvl =1 /Q", "/Q"},
+        {"/A / spancdlvl=1", "/A "},
+        {"/A \"/SpanCdLvl=1\" /Q", "/A /Q"},
+        {"/\"SpanCd\"Lvl=1 /Q", "/Q"},
+        {"/SpanCdLvl=2/ SpanDiskFName1=\325D:\\x.001\" /O=\"D:\\x\"", "/O=\"D:\\x\""},
+        // A switch runs up to the next switch; what the reader does not
+        // take for one stays.
+        {"/SpanDiskFName1=D:/x/y.001 /Q", "/Q"},
+        {"/X=a/SpanCdLvl=3 /Q", "/X=a/SpanCdLvl=3 /Q"},
+        {"/  SpanCdLvl=1", "/  SpanCdLvl=1"},
+        {"/SpanCdLvlX=1", "/SpanCdLvlX=1"},
     };
     for (const auto& c : cases) EXPECT_EQ(WithoutSpanSwitches(c.in), c.out) << c.in;
+}
+
+TEST(SpanRelaunch, CopyReadsItsOwnLevelAndFirstDiskWhateverTheUserGave) {
+    const char* const given[] = {
+        "/SpanCdLvl=1", "/SpanCdLvl =1", "/ SpanCdLvl=1", "\"/SpanCdLvl=1\"", "/Span\"CdLvl\"=1",
+        "/SpanCdLvl=2/ SpanDiskFName1=\325D:\\Downloads\\Acme Setup.exe.001\" /OriginExe=\"D:\\x\"",
+        "/SpanDiskFName1 =E:\\other.001 /hide",
+    };
+    const std::string copy = "C:\\T\\Y_setup.exe";
+    for (const char* args : given) {
+        SetCommandLineSource(YCopyCommandLine(copy, args, "D:\\setup.exe"), copy);
+        EXPECT_EQ(GetSwitchInt64("/SpanCdLvl=", 1), 2) << args;
+        EXPECT_EQ(GetSwitch("/SpanDiskFName1="), "D:\\setup.exe.001") << args;
+    }
+    SetCommandLineSource(std::string(), std::string());
 }
 
 TEST(SpanRelaunch, EngineOfTheCopySeesNeitherSpanSwitch) {
