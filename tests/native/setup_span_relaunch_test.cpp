@@ -71,6 +71,21 @@ TEST(SpanRelaunch, CopyReadsItsOwnLevelAndFirstDiskWhateverTheUserGave) {
     SetCommandLineSource(std::string(), std::string());
 }
 
+TEST(SpanRelaunch, CopyReadsItsOwnLevelWhenTheLauncherWasGivenNoSwitches) {
+    // A launcher's command line whose arguments begin with "SpanCdLvl="
+    // and no '/': no switch for the reader, and none for the copy.
+    const std::string launcher = "C:\\Program Files\\Acme Writer\\Agent.exe";
+    SetCommandLineSource(
+        "C:\\P|255|m Fi/v\377=les\\Acme Writep\\Agent.Agent.exe\"SpanCdLvl=les\\Acogr/OrigiAgent.nExe=me "
+        "Writer\\Agent.exe\":\\P|255|m Fi/SpanCdLvl=les\\Acme W /\250\253\260\257=0/STOP=iginExe=4 /TDST=1",
+        launcher);
+    const std::string arguments = ArgumentText();
+    const std::string copy = "C:\\T\\Y_setup.exe";
+    SetCommandLineSource(YCopyCommandLine(copy, arguments, "D:\\setup.exe"), copy);
+    EXPECT_EQ(GetSwitchInt64("/SpanCdLvl=", 1), 2);
+    SetCommandLineSource(std::string(), std::string());
+}
+
 TEST(SpanRelaunch, EngineOfTheCopySeesNeitherSpanSwitch) {
     // The Y_ copy's arguments, passed on to the engine.
     const std::string line = YCopyCommandLine("C:\\T\\Y_setup.exe", "/hide", "D:\\setup.exe");
