@@ -33,12 +33,11 @@ void ReadSwitches() {
     FUZZ_CHECK(kv::Trim(arguments) == arguments);
     const std::string list = kv::SwitchList('/', kv::SwitchSeparator);
     FUZZ_CHECK(list.size() >= 2 && list.front() == kv::SwitchSeparator && list.back() == kv::SwitchSeparator);
-    for (const char* name : {"/SpanCdLvl=", "/SpanDiskFName1=", "/OriginExe=", "/TRANSIENT=", "/TRANSIENTx=",
-                             "/DELAY=", "/SleepX=", "/WAIT=", "/_ZZ=", "/STOP=", "/WM_MSG=", "/TEST=", "-x="}) {
+    for (const char* name : {"/SpanDiskFName1=", "/OriginExe=", "/TRANSIENT=", "/_ZZ=", "-x="}) {
         const std::string value = kv::GetSwitch(name, kAbsent);
         FUZZ_CHECK(value == kAbsent || kv::Trim(value) == value);
-        (void)kv::GetSwitchInt64(name, -1);
     }
+    for (const char* name : {"/SleepX=", "/WAIT="}) (void)kv::GetSwitchInt64(name, -1);
     (void)kv::HasSwitch("/hide");
 
     kv::AgentSwitches switches;

@@ -42,9 +42,19 @@ bool Representable(const std::vector<std::string>& fields) {
     return !used.test(0) && used.count() < 255;
 }
 
+// The indexes worth reading in a list of `count` fields (reading each
+// scans from the start, so not all of them).
+std::vector<int> Probes(int count, int index) { return {-2, -1, 0, 1, index, count / 2, count - 1, count}; }
+
+// A built list holds exactly the fields it was handed.
 void CheckFields(const std::string& list, const std::vector<std::string>& fields) {
     FUZZ_CHECK(SUB::Count(list) == int(fields.size()));
-    for (size_t i = 0; i < fields.size(); ++i) FUZZ_CHECK(SUB::Get(list, int(i), "?") == (fields[i].empty() ? "?" : fields[i]));
+    FUZZ_CHECK(Split(list) == fields);
+    for (const int i : Probes(int(fields.size()), 2)) {
+        const int at = i == -1 ? int(fields.size()) - 1 : i;  // -1: the last
+        const bool inside = at >= 0 && size_t(at) < fields.size();
+        FUZZ_CHECK(SUB::Get(list, i, "?") == (inside && !fields[size_t(at)].empty() ? fields[size_t(at)] : "?"));
+    }
 }
 
 void Read(const std::string& list, int index, const std::string& item, uint8_t flags) {
@@ -53,7 +63,7 @@ void Read(const std::string& list, int index, const std::string& item, uint8_t f
     const bool closed = list.size() >= 2 && list.back() == list.front();
     FUZZ_CHECK(count >= 0 && size_t(count) <= fields.size());
     if (closed && list.find('\0', 1) == std::string::npos) FUZZ_CHECK(size_t(count) == fields.size());
-    for (int i = -2; i <= count; ++i) {
+    for (const int i : Probes(count, index)) {
         const std::string field = SUB::Get(list, i, "?");
         const int at = i == -1 ? count - 1 : i;
         if (at >= 0 && size_t(at) < fields.size() && !fields[size_t(at)].empty())
