@@ -71,14 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
     const bool verdict = kv::IsHtmlErrorPage(std::string(), body);
     FUZZ_CHECK(verdict == ExpectedVerdict(body));
-    // The page as a file, for a share of the inputs (each costs calls to
-    // the file system); a name that cannot be read, and a folder, fall
-    // back to the text.
+    // The page as a file, for one input in 64 (each costs calls to the
+    // file system); a name that cannot be read, and a folder, fall back
+    // to the text.
     static const ScratchFile file;
-    if (size % 4 == 0 && !file.path.empty() && file.Write(body))
+    const uint32_t pick = kv::fuzz::Hash(body) % 64;
+    if (pick == 0 && !file.path.empty() && file.Write(body))
         FUZZ_CHECK(kv::IsHtmlErrorPage(file.path, "<HTML><HEAD><TITLE>404</TITLE>") == verdict);
-    if (size % 4 == 1) FUZZ_CHECK(kv::IsHtmlErrorPage("/nonexistent/kv-fuzz/page.html", body) == verdict);
-    if (size % 4 == 2) FUZZ_CHECK(kv::IsHtmlErrorPage("/", body) == verdict);
+    if (pick == 1) FUZZ_CHECK(kv::IsHtmlErrorPage("/nonexistent/kv-fuzz/page.html", body) == verdict);
+    if (pick == 2) FUZZ_CHECK(kv::IsHtmlErrorPage("/", body) == verdict);
 
     const std::string url = "http://localhost/App.info";
     const std::string text = kv::NotFoundPageText(std::string(), body, url, "default", true);
