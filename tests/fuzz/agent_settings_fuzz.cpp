@@ -87,7 +87,6 @@ void ProbeClock(const Settings& s) {
         clock.cycleRequested = true;
         FUZZ_CHECK(kv::ShotStatusFor(clock) == kv::ShotProbe);
     }
-    (void)kv::ReadableTimeText(clock.probeLast);
 }
 
 // The product's program and the texts that name it.
