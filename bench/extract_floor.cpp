@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "package/packx.h"
+#include "package/package_reader.h"
 
 namespace {
 

@@ -4,15 +4,51 @@ set(KV_PEFIX "" CACHE FILEPATH "native post-link tool that moves the PE header t
 set(KV_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
 set(KV_LINK_FLAGS -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
 
-add_library(kvwin STATIC ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
-target_include_directories(kvwin PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(kvwin PRIVATE ${KV_WARNINGS} ${KV_SIZE_FLAGS})
-target_compile_definitions(kvwin PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-target_link_libraries(kvwin PUBLIC ZLIB::ZLIB user32 gdi32 advapi32 shell32)
-target_link_options(kvwin PUBLIC ${KV_LINK_FLAGS})
+function(kv_win_library name)
+  add_library(${name} STATIC ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS} ${KV_SIZE_FLAGS} ${ARGN})
+  target_compile_definitions(${name} PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  target_link_libraries(${name} PUBLIC ZLIB::ZLIB user32 gdi32 advapi32 shell32)
+  target_link_options(${name} PUBLIC ${KV_LINK_FLAGS})
+endfunction()
+
+if(KV_STUB_TREE)
+  # The stub's own tree (src/CMakeLists.txt starts it from the main one):
+  # the library and the stub only, optimised at link time, so that only
+  # what the stub calls is kept across all our files. One partition,
+  # because GCC 12 stops with an internal error (binds_to_current_def_p)
+  # when it splits this program into several.
+  set(KV_LTO_FLAGS -flto)
+  set(KV_LTO_LINK_FLAGS -flto -flto-partition=one)
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/stub_prefix.h>")
+  kv_win_library(kvwin_lto ${KV_LTO_FLAGS})
+
+  # Exception handling only where an exception is thrown, caught or passes
+  # on: in a source that says try, catch or throw, or names one of our
+  # exceptions (a file that lets one pass names it in a comment). The rest
+  # is built without the cleanup code that runs while an exception passes;
+  # its unwind tables stay, so that an exception nobody expects (no memory
+  # left) still reaches the catch of its boundary. Every source is a
+  # configure dependency of this small tree: a change reads them again.
+  foreach(source ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
+    file(STRINGS ${source} uses REGEX "(^|[^A-Za-z0-9_])(try|catch|throw)([^A-Za-z0-9_]|$)|(Decompression|Text)Error")
+    if(NOT uses)
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -fno-exceptions)
+    endif()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
+
+  add_subdirectory(src)
+  return()
+endif()
+
+# Machine code for the tests and tools.
+kv_win_library(kvwin)
 
 add_subdirectory(src)
 add_subdirectory(tools)
+add_subdirectory(sample)
 
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "package/stubglob_override.h"
+#include "package/agent_settings_override.h"
 #include "window/agent_state.h"
 #include "window/private_messages.h"
 

@@ -7,7 +7,7 @@
 
 namespace kv {
 
-// The settings the commands read and write (package/stubglob.h in the
+// The settings the commands read and write (package/agent_settings.h in the
 // agent; a table in tests).
 class AgentSettings {
 public:

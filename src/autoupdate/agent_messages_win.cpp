@@ -6,12 +6,12 @@
 #include <string>
 
 #include "autoupdate/agent_commands.h"
-#include "package/stubglob.h"
-#include "util/kdebug.h"
-#include "util/runlog.h"
+#include "package/agent_settings.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
-#include "window/main_window.h"
+#include "window/main_window_win.h"
 #include "window/private_messages.h"
 
 namespace kv {

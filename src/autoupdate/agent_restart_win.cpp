@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <string>
 
-#include "autoupdate/auto_update.h"
-#include "autoupdate/update_cycle_rules.h"
-#include "package/packx.h"
+#include "autoupdate/agent_restart.h"
+#include "autoupdate/update_cycle.h"
+#include "package/agent_settings.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
-#include "package/stubglob.h"
-#include "util/message_pump.h"
-#include "util/process_start.h"
-#include "util/runlog.h"
-#include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/process/process_start_win.h"
+#include "util/text/text_utils.h"
+#include "util/trace/run_log.h"
+#include "util/ui/message_pump.h"
+#include "util/win/last_error_win.h"
 #include "window/agent_state.h"
-#include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace kv {
 namespace {

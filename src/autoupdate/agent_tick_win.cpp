@@ -6,11 +6,10 @@
 #include <string>
 
 #include "autoupdate/agent_shot.h"
-#include "autoupdate/agent_tick_steps.h"
 #include "dialogs/msgbox_font.h"
-#include "package/stubglob.h"
-#include "util/kdebug.h"
-#include "util/runlog.h"
+#include "package/agent_settings.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
 #include "window/agent_state.h"
 
 namespace kv {

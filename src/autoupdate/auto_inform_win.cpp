@@ -6,20 +6,20 @@
 #include <string>
 
 #include "autoupdate/agent_download.h"
-#include "autoupdate/auto_update.h"
-#include "autoupdate/update_cycle_rules.h"
+#include "autoupdate/auto_inform.h"
+#include "autoupdate/update_cycle.h"
 #include "dialogs/inform_dialog_win.h"
+#include "package/agent_settings.h"
 #include "package/run_package.h"
-#include "package/stubglob.h"
 #include "package/tokens.h"
-#include "util/files.h"
-#include "util/kdebug.h"
-#include "util/path_text.h"
-#include "util/runlog.h"
-#include "util/text_utils.h"
+#include "util/files/file_read.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
-#include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace kv {
 namespace {

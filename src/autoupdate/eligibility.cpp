@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "util/ksub.h"
-#include "util/path_text.h"
+#include "util/text/field_list.h"
+#include "util/text/path_text.h"
 
 namespace kv {
 
@@ -13,7 +13,7 @@ const char* const kEligibilityReasons =
 
 std::string EligibilityReason(int32_t code) {
     if (code < EligibilityNoInfo || code > EligibilityOK) return std::string();
-    return SUB::Get(kEligibilityReasons, code);
+    return FieldList::Get(kEligibilityReasons, code);
 }
 
 int32_t RunEligibilityChain(bool infoFetched, EligibilityFacts& facts) {

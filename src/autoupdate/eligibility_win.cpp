@@ -2,14 +2,15 @@
 
 #include <windows.h>
 
-#include "autoupdate/agent_download_rules.h"
+#include "autoupdate/agent_download.h"
 #include "autoupdate/eligibility.h"
 #include "autoupdate/test_mode.h"
 #include "inet/http_connect_win.h"
-#include "package/stubglob.h"
-#include "util/files.h"
-#include "util/kdebug.h"
-#include "util/runlog.h"
+#include "package/agent_settings.h"
+#include "util/files/file_exists.h"
+#include "util/files/file_read.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
 #include "window/agent_state.h"
 
 namespace kv {

@@ -3,7 +3,7 @@
 // method before the setup runs, started again afterwards.
 #include <string>
 
-#include "autoupdate/update_cycle_rules.h"
+#include "autoupdate/update_cycle.h"
 
 namespace kv {
 

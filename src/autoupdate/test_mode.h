@@ -1,7 +1,9 @@
 #pragma once
 // The agent's test mode: switched on per user in the registry for one
 // given day, it makes the agent take every file from a local or network
-// folder instead of the update server. Main thread only.
+// folder instead of the update server. Main thread only. Its rules, apart
+// from the registry and the clock, are portable.
+#include <cstdint>
 #include <string>
 
 namespace kv {
@@ -11,5 +13,26 @@ namespace kv {
 bool CheckTestMode(bool force);
 // The test folder as last read (TestModeURL); empty before the first read.
 std::string TestModeFolder();
+
+// Where the test-mode values live (current user) and their names.
+constexpr const char* TestModeKeyPath = "HKEY_CURRENT_USER\\Software\\Brevandt\\Kavrix\\AutoUpdate";
+constexpr const char* TestModeValueName = "TestMode";
+constexpr const char* TestModeDateValueName = "TestModeDate";
+constexpr const char* TestModeUrlValueName = "TestModeURL";
+
+// A read without force waits this long after the previous call.
+constexpr uint32_t TestModeRereadMs = 30000;
+
+// Whether the values are read again: forced, or more than 30 s after the
+// previous call on the 32-bit millisecond tick (by the unsigned
+// difference, so the tick's wrap after 49.7 days changes nothing).
+bool TestModeReadDue(bool force, uint32_t nowMs, uint32_t lastCallMs);
+
+// The day as the test mode writes it: "09-DEC-2026". `day` is a time
+// value (days since 30 December 1899).
+std::string TestModeDayText(double day);
+
+// On exactly when TestMode is "1" and TestModeDate is today's text.
+bool TestModeApplies(const std::string& testMode, const std::string& testModeDate, const std::string& todayText);
 
 }  // namespace kv

@@ -4,13 +4,12 @@
 
 #include <cstdint>
 
-#include "autoupdate/test_mode_rules.h"
-#include "util/clock.h"
-#include "util/kdebug.h"
-#include "util/runlog.h"
-#include "util/sysinfo.h"
-#include "util/text_dates.h"
-#include "util/text_utils.h"
+#include "util/system/clock.h"
+#include "util/system/registry.h"
+#include "util/text/text_dates.h"
+#include "util/text/text_utils.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 namespace {

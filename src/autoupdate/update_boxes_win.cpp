@@ -1,7 +1,7 @@
 #include "autoupdate/update_boxes_win.h"
 
-#include "dialogs/msgbox_win.h"
-#include "package/stubglob.h"
+#include "dialogs/standard_boxes_win.h"
+#include "package/agent_settings.h"
 
 namespace kv {
 

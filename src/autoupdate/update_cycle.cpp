@@ -1,6 +1,84 @@
 #include "autoupdate/update_cycle.h"
 
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
+
 namespace kv {
+
+std::string ReplaceProgName(const std::string& text, const std::string& programName) {
+    return ReplaceText(text, "PROG_NAME", programName, 0, 0, false);
+}
+
+std::string DownloadQuestionText(const UpdateQuestionTexts& t, bool confirmBeforeInstall, bool downloadForced,
+                                 const std::string& programName) {
+    const std::string& second = confirmBeforeInstall ? (downloadForced ? t.s19 : t.s13)
+                                                     : (downloadForced ? t.s18 : t.s12);
+    return ReplaceProgName(t.s11 + second, programName);
+}
+
+std::string InstallQuestionText(const UpdateQuestionTexts& t, bool installForced, const std::string& programName) {
+    return ReplaceProgName(installForced ? t.s20 : t.s14, programName);
+}
+
+std::string CloseProductText(const UpdateQuestionTexts& t, const std::string& processPath) {
+    return ReplaceProgName(t.s15, ExtractFileName(Unquote(processPath, false)));
+}
+
+std::string FinishText(const UpdateQuestionTexts& t, const std::string& programName) {
+    return ReplaceProgName(t.s16, programName);
+}
+
+std::string FinishAndRestartText(const UpdateQuestionTexts& t, const std::string& programName) {
+    return FinishText(t, programName) + t.s17;
+}
+
+UpdatePrompt PromptFor(bool ask, bool forced, bool requested) {
+    if (!ask || requested) return UpdatePrompt::None;
+    return forced ? UpdatePrompt::Notice : UpdatePrompt::Ask;
+}
+
+FinishPrompt FinishPromptFor(bool succeeded, bool informFinish, bool requested, bool restart) {
+    if (!succeeded || !(informFinish || requested)) return FinishPrompt::None;
+    return restart ? FinishPrompt::AskRestart : FinishPrompt::Notice;
+}
+
+ShutDownKind ParseShutDownMethod(const std::string& text) {
+    if (text == ShutDownByMessageBox) return ShutDownKind::AskToClose;
+    if (text == ShutDownByClose) return ShutDownKind::Close;
+    if (text == ShutDownByQuit) return ShutDownKind::Quit;
+    if (text == ShutDownByTerminate) return ShutDownKind::Terminate;
+    if (text == ShutDownNever) return ShutDownKind::DontShutDown;
+    return ShutDownKind::Unknown;
+}
+
+bool WaitsForProductEnd(ShutDownKind method) { return method != ShutDownKind::DontShutDown; }
+
+bool ShutDownByAgent(bool wasRunning, bool runsNow) { return wasRunning && !runsNow; }
+
+std::string UpdateMarkLine(uint32_t pid, int n) {
+    return std::to_string(pid) + " ==== PerformAutoUpdate-" + std::to_string(n) + " ====";
+}
+
+std::string InformMarkLine(uint32_t pid, int n) {
+    return std::to_string(pid) + " ==== PerformAutoInform-" + std::to_string(n) + " ====";
+}
+
+std::string RestartDecisionLine(bool restart, bool restartAnswer, const std::string& processPath) {
+    return BoolText(restart) + " " + BoolText(restartAnswer) + " >" + processPath + "<";
+}
+
+std::string OriginalInfoArgument(const std::string& infoFilePath) {
+    return "/OriginalInfoFile=\"" + infoFilePath + "\"";
+}
+
+std::string ProductProgram(const std::string& processPath) { return Unquote(processPath, false); }
+
+std::string AgentRestartCommandLine(const std::string& agentProgram, const std::string& overrideList) {
+    return "\"" + agentProgram + "\"" + AgentRestartSwitches + overrideList;
+}
+
+bool AgentRestartAllowed(int32_t shutdownCountdown) { return shutdownCountdown <= 0; }
+
 namespace {
 
 bool g_cycleRunning = false;

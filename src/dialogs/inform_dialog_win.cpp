@@ -3,12 +3,12 @@
 #include <richedit.h>
 
 #include "dialogs/inform_layout.h"
-#include "dialogs/inform_state_win.h"
+#include "dialogs/inform_window_win.h"
 #include "dialogs/modal_loop_win.h"
-#include "util/kdebug.h"
-#include "util/system_library.h"
-#include "util/text_utils.h"
-#include "util/window_helpers.h"
+#include "util/text/text_utils.h"
+#include "util/trace/trace_channel.h"
+#include "util/ui/window_helpers_win.h"
+#include "util/win/system_library_win.h"
 
 namespace kv {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
 #include "dialogs/msgbox_buttons.h"
 
-#include "util/ksub.h"
+#include "util/text/field_list.h"
 
 namespace kv {
 
@@ -34,7 +34,7 @@ std::vector<MsgBoxButton> MsgBoxButtons(uint32_t style, const std::string& capti
     if (set >= uint32_t(kSetCount)) return buttons;
     for (const SetEntry& e : kSets[set]) {
         if (e.field < 0) break;
-        buttons.push_back(MsgBoxButton{SUB::Get(captions, e.field), e.result});
+        buttons.push_back(MsgBoxButton{FieldList::Get(captions, e.field), e.result});
     }
     return buttons;
 }

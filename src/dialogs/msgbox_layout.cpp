@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
 #include "dialogs/msgbox_markup.h"
 
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 

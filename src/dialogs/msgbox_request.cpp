@@ -1,8 +1,8 @@
 #include "dialogs/msgbox_request.h"
 
 #include "dialogs/msgbox_buttons.h"
-#include "util/ksub.h"
-#include "util/text_utils.h"
+#include "util/text/field_list.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 
@@ -24,12 +24,12 @@ uint32_t MsgBoxStyleFor(BoxMode mode, uint32_t style, int charset) {
 
 std::string MsgBoxTextWithHeading(const std::string& caption, const std::string& text) {
     const std::string heading =
-        SUB::Contains(kMsgBoxStandardCaptions, caption, true, false) ? UpperCase(caption) : caption;
+        FieldList::Contains(kMsgBoxStandardCaptions, caption, true, false) ? UpperCase(caption) : caption;
     return "<<b>" + heading + "</b><P><P>" + text + "<P>";
 }
 
 std::string CaptionOrDefault(const std::string& caption, int field) {
-    return caption.empty() ? SUB::Get(kMsgBoxStandardCaptions, field) : caption;
+    return caption.empty() ? FieldList::Get(kMsgBoxStandardCaptions, field) : caption;
 }
 
 std::string ButtonCaptionsOrDefault(const std::string& captions) {

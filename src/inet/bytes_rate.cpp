@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "util/clock.h"
-#include "util/text_numbers.h"
+#include "util/system/clock.h"
+#include "util/text/text_numbers.h"
 
 namespace kv {
 namespace {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

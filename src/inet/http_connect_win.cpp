@@ -1,9 +1,9 @@
 #include "inet/http_connect_win.h"
 
-#include "inet/http_rules.h"
-#include "util/kdebug.h"
-#include "util/sysinfo.h"
-#include "util/text_numbers.h"
+#include "inet/http_connect.h"
+#include "util/text/text_numbers.h"
+#include "util/trace/trace_channel.h"
+#include "util/win/last_error_win.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "inet/wininet_api_win.h"
+#include "inet/wininet_module_win.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "util/progress.h"
+#include "util/ui/progress.h"
 
 namespace kv {
 

@@ -1,10 +1,9 @@
 // The Internet library: loaded from the system folder at first need,
 // bound by name, released when the main window goes.
-#include "inet/http_rules.h"
-#include "inet/wininet_api_win.h"
 #include "inet/wininet_module.h"
-#include "util/system_library.h"
-#include "util/win_handle.h"
+#include "inet/wininet_module_win.h"
+#include "util/win/handle_win.h"
+#include "util/win/system_library_win.h"
 
 namespace kv {
 namespace {

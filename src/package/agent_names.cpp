@@ -1,7 +1,7 @@
 #include "package/agent_names.h"
 
-#include "util/path_text.h"
-#include "util/text_utils.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 

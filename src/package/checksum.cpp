@@ -1,7 +1,7 @@
 #include "package/checksum.h"
 
 #include "package/file_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kv {
 namespace {

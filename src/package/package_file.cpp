@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "package/file_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/pe_image.h"
 
 namespace kv {

@@ -5,9 +5,9 @@
 #include "package/agent_names.h"
 #include "package/file_source.h"
 #include "package/package_file.h"
-#include "package/packx.h"
-#include "util/cmdline.h"
-#include "util/path_text.h"
+#include "package/package_reader.h"
+#include "util/process/cmdline.h"
+#include "util/text/path_text.h"
 
 namespace kv {
 namespace {
@@ -46,11 +46,11 @@ bool RunPackageDamaged() { return g_runPackageDamaged; }
 bool ThisIs_AutoUpdateProg() { return g_isAutoUpdateProg; }
 
 bool ThisIs_Plain_AutoUpdate_Exe() {
-    return IsPlainAgentName(g_isAutoUpdateProg, ExtractFileName(ProgramPath()), RunPackage().AgentExeName());
+    return IsPlainAgentName(g_isAutoUpdateProg, ExtractFileName(CommandLineProgramPath()), RunPackage().AgentExeName());
 }
 
 bool ThisIs_X_AutoUpdate_Exe() {
-    return IsXAgentName(g_isAutoUpdateProg, ExtractFileName(ProgramPath()), RunPackage().AgentExeName());
+    return IsXAgentName(g_isAutoUpdateProg, ExtractFileName(CommandLineProgramPath()), RunPackage().AgentExeName());
 }
 
 }  // namespace kv

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "package/file_source.h"
-#include "util/sha256.h"
-#include "util/signature.h"
+#include "util/crypto/sha256.h"
+#include "util/crypto/signature.h"
 
 namespace kv {
 

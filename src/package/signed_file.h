@@ -1,6 +1,7 @@
 #pragma once
-// Files signed by the publisher: the SHA-256 digest of a file's bytes and
-// the check of its detached signature (a ".sig" file, see util/signature.h).
+// Files signed by the publisher: the SHA-256 digest of a file's bytes and the
+// check of its detached signature (a ".sig" file, see
+// util/crypto/signature.h).
 #include <memory>
 #include <string>
 

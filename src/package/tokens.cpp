@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "package/file_source.h"
-#include "package/packx.h"
-#include "util/random.h"
-#include "util/scrambler.h"
+#include "package/package_reader.h"
+#include "util/crypto/random.h"
+#include "util/text/scrambler.h"
 
 namespace kv {
 namespace {

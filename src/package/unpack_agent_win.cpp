@@ -4,11 +4,13 @@
 
 #include <new>
 
-#include "package/unpack_parts_win.h"
-#include "util/files.h"
-#include "util/kdebug.h"
-#include "util/path_text.h"
-#include "util/text_numbers.h"
+#include "package/unpack_agent_win.h"
+#include "package/unpack_entries_win.h"
+#include "util/files/file_date.h"
+#include "util/files/file_write.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv::unpack {
 

@@ -3,14 +3,17 @@
 
 #include <atomic>
 
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "package/file_source.h"
-#include "package/unpack_parts_win.h"
-#include "util/files.h"
-#include "util/kdebug.h"
-#include "util/message_pump.h"
-#include "util/sysinfo.h"
-#include "util/text_numbers.h"
+#include "package/unpack_entries_win.h"
+#include "util/files/disk_free.h"
+#include "util/files/file_exists.h"
+#include "util/files/file_read.h"
+#include "util/files/file_write.h"
+#include "util/text/text_numbers.h"
+#include "util/trace/trace_channel.h"
+#include "util/ui/message_pump.h"
+#include "util/win/last_error_win.h"
 
 namespace kv::unpack {
 namespace {

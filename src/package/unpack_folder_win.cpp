@@ -1,10 +1,10 @@
 // The destination folder with all its missing parents.
 #include <windows.h>
 
-#include "dialogs/msgbox_win.h"
-#include "package/unpack_parts_win.h"
-#include "util/files.h"
-#include "util/sysinfo.h"
+#include "dialogs/standard_boxes_win.h"
+#include "package/unpack_folder_win.h"
+#include "util/files/file_exists.h"
+#include "util/win/last_error_win.h"
 
 namespace kv::unpack {
 

@@ -6,17 +6,20 @@
 
 #include <memory>
 
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "package/checksum.h"
 #include "package/file_source.h"
-#include "package/packx.h"
-#include "package/unpack_core.h"
-#include "package/unpack_parts_win.h"
-#include "util/files.h"
-#include "util/kdebug.h"
-#include "util/message_pump.h"
-#include "util/path_text.h"
-#include "util/text_numbers.h"
+#include "package/package_reader.h"
+#include "package/unpack_agent_win.h"
+#include "package/unpack_entries_win.h"
+#include "package/unpack_folder_win.h"
+#include "util/files/eject_cd.h"
+#include "util/files/file_exists.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
+#include "util/trace/trace_channel.h"
+#include "util/ui/autoplay.h"
+#include "util/ui/message_pump.h"
 
 namespace kv {
 namespace {
@@ -88,6 +91,8 @@ UnpackResult UnpackPackage(const std::string& packagePath, const std::string& de
                 }
                 // A block past the segment's end means the package is
                 // damaged: nothing more is read from this or any segment.
+                // A DecompressionError passes on to the setup flow; the
+                // writer and the source close their files on the way.
                 if (WalkSegmentBlocks(*src, end, trailer.HeaderCount, walk, writer) == WalkResult::Damaged) {
                     crcOk = false;
                     result = UnpackResult::Damaged;

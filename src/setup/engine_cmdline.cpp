@@ -1,9 +1,9 @@
 #include "setup/engine_cmdline.h"
 
-#include "package/unpack_core.h"
-#include "util/path_text.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "package/unpack.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 

@@ -2,19 +2,18 @@
 
 #include <vector>
 
+#include "package/agent_settings.h"
 #include "package/run_package.h"
-#include "package/stubglob.h"
-#include "package/unpack_core.h"
+#include "package/unpack.h"
 #include "setup/engine_cmdline.h"
-#include "setup/exit_codes.h"
-#include "util/cmdline.h"
-#include "util/exit_code.h"
-#include "util/files.h"
-#include "util/global_atom_win.h"
-#include "util/kdebug.h"
-#include "util/message_pump.h"
-#include "util/process.h"
-#include "util/process_start.h"
+#include "setup/exit_code.h"
+#include "util/files/file_exists.h"
+#include "util/process/cmdline.h"
+#include "util/process/process.h"
+#include "util/process/process_start_win.h"
+#include "util/trace/trace_channel.h"
+#include "util/ui/message_pump.h"
+#include "util/win/global_atom_win.h"
 #include "window/main_window.h"
 
 namespace kv {
@@ -44,7 +43,7 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     in.engineCommand = engineCommand;
     in.extraArguments = extraArguments;
     in.token = HandOverToken(GetCurrentThreadId());
-    in.stubPath = ProgramPath();
+    in.stubPath = CommandLineProgramPath();
     in.autoUpdateProgram = ThisIs_AutoUpdateProg();
     // Read before the engine runs: the engine may rewrite the settings.
     const std::string startUpLink = StartUpLink();

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "package/byte_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "setup/setup_space.h"
-#include "util/path_text.h"
-#include "util/text_utils.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

@@ -8,31 +8,35 @@
 #include <exception>
 #include <memory>
 
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "inet/html_error_page.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download_win.h"
 #include "inet/prog_bar.h"
 #include "package/byte_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
 #include "package/signed_file.h"
-#include "package/unpack_core.h"
-#include "setup/exit_codes.h"
+#include "package/unpack.h"
+#include "setup/exit_code.h"
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
-#include "util/cmdline.h"
-#include "util/exit_code.h"
-#include "util/files.h"
-#include "util/kdebug.h"
-#include "util/message_pump.h"
-#include "util/path_text.h"
-#include "util/sysinfo.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
-#include "util/trace_lines.h"
+#include "util/files/file_date.h"
+#include "util/files/file_exists.h"
+#include "util/files/file_read.h"
+#include "util/files/file_write.h"
+#include "util/process/cmdline.h"
+#include "util/system/system_folders.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_lines.h"
+#include "util/ui/message_pump.h"
 #include "window/download_abort.h"
-#include "window/main_window.h"
+#include "window/main_progress.h"
+#include "window/main_status.h"
+#include "window/main_window_win.h"
 
 namespace kv {
 namespace {
@@ -51,7 +55,7 @@ void WriteAgentProgram(const std::string& agentName) {
         TraceLine(Pid() + " New AU-Agent: no usable name in " + agentName);
         return;
     }
-    const std::string stub = ProgramPath();
+    const std::string stub = CommandLineProgramPath();
     const std::string target = SetupTempFolder() + "\\" + name;
     const bool written =
         WriteFileText(target, InternetAgentProgram(ReadFilePart(stub, 0, 0)), FileDosDateTime(stub), false);

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "util/path_text.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 

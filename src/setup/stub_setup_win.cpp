@@ -6,25 +6,28 @@
 #include <exception>
 #include <string>
 
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "package/package_file.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
 #include "package/unpack.h"
 #include "setup/engine_launch_win.h"
-#include "setup/exit_codes.h"
+#include "setup/exit_code.h"
 #include "setup/internet_setup.h"
 #include "setup/setup_space.h"
 #include "setup/temp_folder.h"
-#include "util/cmdline.h"
-#include "util/exit_code.h"
-#include "util/files.h"
-#include "util/kdebug.h"
-#include "util/message_pump.h"
-#include "util/sysinfo.h"
-#include "util/text_utils.h"
-#include "util/trace_lines.h"
+#include "util/files/delete_files.h"
+#include "util/files/disk_free.h"
+#include "util/process/cmdline.h"
+#include "util/system/registry.h"
+#include "util/text/text_utils.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_lines.h"
+#include "util/ui/message_pump.h"
+#include "window/main_progress.h"
+#include "window/main_status.h"
 #include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace kv {
 namespace {
@@ -54,7 +57,8 @@ TempSpaceTexts SpaceTexts(const TGFileInfo& package) {
     return t;
 }
 
-// Extraction proper (steps 7 to 11): false when nothing could be run.
+// Extraction proper: the unpacking into the temporary folder and the
+// engine's start. False when nothing could be run.
 bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePath, const std::string& agentName,
                      bool foreground, const std::string& extraArguments, const TGFileInfo& package) {
     const std::string diskPrompt = package.LangText("s8", kDiskPromptText);
@@ -170,7 +174,7 @@ void RunSetupFlow() {
         RunInternetSetup(agentName);
     } else {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
-        const std::string packagePath = spanDisk.empty() ? ProgramPath() : spanDisk;
+        const std::string packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
         TraceLine(Pid() + " ==== setup flow: " + packagePath);
         // Nothing may unwind past the flow: the timer is stopped, so the

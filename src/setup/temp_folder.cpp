@@ -1,6 +1,6 @@
 #include "setup/temp_folder.h"
 
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {

@@ -2,16 +2,21 @@
 #include <windows.h>
 
 #include "package/file_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "setup/setup_space.h"
 #include "setup/temp_folder.h"
-#include "util/files.h"
-#include "util/folder_security_win.h"
-#include "util/kdebug.h"
-#include "util/path_text.h"
-#include "util/sysinfo.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "util/files/delete_files.h"
+#include "util/files/disk_free.h"
+#include "util/files/file_date.h"
+#include "util/files/file_exists.h"
+#include "util/files/file_write.h"
+#include "util/files/folder_security_win.h"
+#include "util/files/links.h"
+#include "util/system/system_folders.h"
+#include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 namespace {
@@ -89,7 +94,7 @@ FreshFolder MakeFreshTempFolder(const std::string& folder) {
 
 std::string SetupTempFolder() {
     if (KeptSetupTempFolder().empty()) {
-        const std::string folder = SetupTempFolderName(TempFolder(true), uint32_t(FileDosDateTime(ProgramPath(false))));
+        const std::string folder = SetupTempFolderName(TempFolder(true), uint32_t(FileDosDateTime(ModuleProgramPath(false))));
         SetKeptSetupTempFolder(MadeOrEmpty(folder));
     }
     return KeptSetupTempFolder();

@@ -4,19 +4,19 @@
 
 #include <string>
 
-#include "package/stubglob_override.h"
+#include "package/agent_settings_override.h"
 #include "stub/agent_requests.h"
 #include "stub/x_copy.h"
-#include "util/cmdline.h"
-#include "util/files.h"
-#include "util/process.h"
-#include "util/runlog.h"
+#include "util/files/file_exists.h"
+#include "util/process/cmdline.h"
+#include "util/process/process_win.h"
+#include "util/trace/run_log.h"
 
 namespace kv {
 
 bool HandleParamOK(bool xExeIsRunning) {
     LogLine("HandleParamOK() --- Start");
-    const std::string xCopy = XCopyPath(ProgramPath());
+    const std::string xCopy = XCopyPath(CommandLineProgramPath());
     AgentSwitches switches;
     switches.stop = GetSwitchInt64("/STOP=", -1);
     switches.wmMsg = GetSwitch("/WM_MSG=");

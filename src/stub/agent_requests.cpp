@@ -1,7 +1,7 @@
 #include "stub/agent_requests.h"
 
-#include "util/ksub.h"
-#include "util/text_utils.h"
+#include "util/text/field_list.h"
+#include "util/text/text_utils.h"
 #include "window/private_messages.h"
 
 namespace kv {
@@ -29,8 +29,8 @@ std::vector<AgentRequest> AgentRequestsFor(const AgentSwitches& switches, const 
 
     if (!switches.wmMsg.empty()) {
         const std::string fields = Enclose(switches.wmMsg, ':', false);
-        const int64_t window = SUB::GetInt64(fields, 0, 0);
-        const int64_t message = SUB::GetInt64(fields, 1, 0);
+        const int64_t window = FieldList::GetInt64(fields, 0, 0);
+        const int64_t message = FieldList::GetInt64(fields, 1, 0);
         requests.push_back(Request(wm_LocalMsg, uint32_t(window), int32_t(message),
                                    "PostProcessMessage(wm_LocalMsg)" + to + " - " + fields));
     }

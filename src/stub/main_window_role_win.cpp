@@ -7,13 +7,13 @@
 #include "autoupdate/update_cycle.h"
 #include "inet/wininet_module.h"
 #include "package/agent_names.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
 #include "stub/agent_control.h"
-#include "util/cmdline.h"
-#include "util/files.h"
+#include "util/files/delete_files.h"
+#include "util/process/cmdline.h"
 #include "window/main_window.h"
 
 namespace kv {
@@ -62,7 +62,7 @@ void RunStubMainWindow() {
     // With "/SleepX=" (applied by the window), the switches an agent takes
     // from its own command line.
     if (ThisIs_AutoUpdateProg()) ApplyTransientSwitch();
-    RunMainWindow(WindowClassNameFor(ThisIs_AutoUpdateProg(), ProgramPath()), LookOf(RunPackage()));
+    RunMainWindow(WindowClassNameFor(ThisIs_AutoUpdateProg(), CommandLineProgramPath()), LookOf(RunPackage()));
 }
 
 }  // namespace kv

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "util/cmdline.h"
-#include "util/path_text.h"
-#include "util/text_utils.h"
+#include "util/process/cmdline.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 

@@ -1,6 +1,7 @@
 #pragma once
-// The Y_ copy of a multi-disk setup: where it goes and how it is started.
-// Pure text work; the copy and the start are in span_relaunch_win.cpp.
+// The Y_ copy of a multi-disk setup: where it goes and how it is started
+// are text rules; the copy and the start are Win32
+// (span_relaunch_win.cpp).
 #include <string>
 
 namespace kv {
@@ -21,5 +22,9 @@ std::string WithoutSpanSwitches(std::string arguments);
 // stub (its path + ".001") and /OriginExe= naming the stub, both quoted.
 std::string YCopyCommandLine(const std::string& yCopyPath, const std::string& argumentText,
                              const std::string& stubPath);
+
+// Multi-disk setup: copies itself into the temp folder as Y_ and starts
+// the copy on the first disk file.
+void RunSpanRelaunch();
 
 }  // namespace kv

@@ -7,16 +7,15 @@
 #include "package/run_package.h"
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
-#include "stub/self_copy.h"
 #include "stub/span_relaunch.h"
-#include "util/cmdline.h"
-#include "util/kdebug.h"
-#include "util/process_start.h"
+#include "util/process/cmdline.h"
+#include "util/process/process_start_win.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 
 void RunSpanRelaunch() {
-    const std::string stub = ProgramPath();
+    const std::string stub = CommandLineProgramPath();
     const std::string folder = SetupTempFolder();
     // The copy goes only into a plain folder made for it, never through a
     // link planted at the folder's name.

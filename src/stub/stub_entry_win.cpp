@@ -6,21 +6,22 @@
 
 #include "autoupdate/test_mode.h"
 #include "package/agent_names.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
+#include "setup/exit_code.h"
 #include "stub/agent_control.h"
 #include "stub/main_window_role.h"
 #include "stub/run_mode.h"
-#include "stub/self_copy.h"
-#include "stub/stub.h"
-#include "util/cmdline.h"
-#include "util/exe_version.h"
-#include "util/exit_code.h"
-#include "util/files.h"
-#include "util/kdebug.h"
-#include "util/path_text.h"
-#include "util/runlog.h"
-#include "util/text_utils.h"
+#include "stub/span_relaunch.h"
+#include "stub/stub_entry.h"
+#include "stub/x_copy.h"
+#include "util/files/delete_self.h"
+#include "util/files/exe_version.h"
+#include "util/process/cmdline.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
 
 namespace kv {
 namespace {
@@ -36,7 +37,7 @@ bool TopWindowOfClassExists(const std::string& className) {
 void DoRunStubWin() {
     LogLine("DoRunStubWin() --- Start");
     const TGFileInfo& package = RunPackage();
-    const std::string windowClass = WindowClassNameFor(ThisIs_AutoUpdateProg(), ProgramPath());
+    const std::string windowClass = WindowClassNameFor(ThisIs_AutoUpdateProg(), CommandLineProgramPath());
 
     const bool xExeIsRunning = TopWindowOfClassExists(XAgentWindowClass(package.AgentExeName()));
     const bool isPlainAgent = ThisIs_Plain_AutoUpdate_Exe();
@@ -48,7 +49,7 @@ void DoRunStubWin() {
     in.ownClassExists = TopWindowOfClassExists(windowClass);
     in.damagedPackage = RunPackageDamaged();
     in.isAgentPackage = ThisIs_AutoUpdateProg();
-    in.fileName = ExtractFileName(ProgramPath());
+    in.fileName = ExtractFileName(CommandLineProgramPath());
     in.agentExeName = package.AgentExeName();
     in.isSpanned = package.IsSpanned();
     in.spanLevel = GetSwitchInt64("/SpanCdLvl=", 1);
@@ -83,7 +84,7 @@ void DoRunStubWin() {
 
 unsigned RunStubEntry() {
     const std::string& raw = RawCommandLine();
-    const std::string& path = ProgramPath();
+    const std::string& path = CommandLineProgramPath();
     TraceLine(Pid() + " ==== STUB START ====> " + raw + "<");
 
     OpenRunPackage(path);

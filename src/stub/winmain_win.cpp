@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "stub/stub.h"
-#include "util/cmdline.h"
-#include "util/kdebug.h"
-#include "util/sysinfo.h"
-#include "util/system_library.h"
+#include "stub/stub_entry.h"
+#include "util/process/cmdline.h"
+#include "util/system/system_folders.h"
+#include "util/trace/trace_channel.h"
+#include "util/win/system_library_win.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Before anything can load a library: nothing may come from the

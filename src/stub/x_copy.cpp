@@ -1,6 +1,6 @@
 #include "stub/x_copy.h"
 
-#include "util/path_text.h"
+#include "util/text/path_text.h"
 
 namespace kv {
 

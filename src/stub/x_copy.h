@@ -1,6 +1,6 @@
 #pragma once
-// The X_ copy of the plain agent: where it goes and what it is told.
-// Pure text work; the copy and the start are in x_copy_win.cpp.
+// The X_ copy of the plain agent: where it goes and what it is told are
+// text rules; the copy and the start are Win32 (x_copy_win.cpp).
 #include <string>
 
 namespace kv {
@@ -21,5 +21,12 @@ std::string XCopyCommandLine(const std::string& xCopyPath, const std::string& ar
 // forwards its requests, and how often it looks.
 constexpr unsigned XCopyWindowWaitMs = 3000;
 constexpr unsigned XCopyWindowPollMs = 200;
+
+// Plain agent: unless an X_ agent runs and no restart ("/_ZZ=99") is
+// asked for, waits "/WAIT=" seconds, writes the X_ copy beside itself
+// (a failed copy starts the old file), starts it hidden with the
+// "/TRANSIENT=" and "/DELAY=" pieces, and, when there are requests to
+// forward, waits up to 3 s for the copy's main window.
+void CreateAndRun_X_Exe();
 
 }  // namespace kv

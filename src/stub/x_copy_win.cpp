@@ -6,18 +6,17 @@
 #include <string>
 
 #include "package/agent_names.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/run_package.h"
-#include "stub/self_copy.h"
 #include "stub/x_copy.h"
-#include "util/clock.h"
-#include "util/cmdline.h"
-#include "util/kdebug.h"
-#include "util/message_pump.h"
-#include "util/path_text.h"
-#include "util/process_start.h"
-#include "util/runlog.h"
-#include "util/sysinfo.h"
+#include "util/process/cmdline.h"
+#include "util/process/process_start_win.h"
+#include "util/system/clock.h"
+#include "util/text/path_text.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
+#include "util/ui/message_pump.h"
+#include "util/win/last_error_win.h"
 
 namespace kv {
 namespace {
@@ -73,10 +72,10 @@ void MakeAndStartXCopy(const std::string& xClass) {
     // A restart gives the copy being replaced this long to end.
     if (waitSeconds > 0) WaitMs(0, waitSeconds * 1000);
 
-    const std::string xCopy = XCopyPath(ProgramPath());
+    const std::string xCopy = XCopyPath(CommandLineProgramPath());
     // A copy still in use (an old X_ agent has not ended) cannot be
     // replaced: the existing file is started unchanged.
-    const bool copied = CopyFileA(ProgramPath().c_str(), xCopy.c_str(), FALSE) != 0;
+    const bool copied = CopyFileA(CommandLineProgramPath().c_str(), xCopy.c_str(), FALSE) != 0;
     const std::string why = copied ? std::string() : LastErrorText();
     LogLine("Create X_ File ");
     if (!copied) LogLine("Create X_ File failed: " + why);
@@ -104,7 +103,7 @@ void CreateAndRun_X_Exe() {
     // An X_ agent already runs and nobody asked for a restart ("99").
     const bool keepRunningCopy = TopWindowOfClassExists(xClass) && zz != "99";
     if (ThisIs_AutoUpdateProg() && !keepRunningCopy &&
-        IsPlainAgentName(true, ExtractFileName(ProgramPath()), agentExeName))
+        IsPlainAgentName(true, ExtractFileName(CommandLineProgramPath()), agentExeName))
         MakeAndStartXCopy(xClass);
     LogLine("CreateAndRun_X_Exe() --- End");
 }

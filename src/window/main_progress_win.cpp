@@ -4,9 +4,9 @@
 
 #include <type_traits>
 
-#include "util/progress.h"
-#include "window/main_window.h"
-#include "window/main_window_state_win.h"
+#include "util/ui/progress.h"
+#include "window/main_progress.h"
+#include "window/main_window_proc_win.h"
 
 namespace kv {
 namespace {

@@ -1,10 +1,10 @@
-// The status line and the window's visibility, as the setup flow drives them.
+// The status line, restyled for the package's language.
 #include <windows.h>
 
-#include "util/window_helpers.h"
-#include "window/main_window.h"
+#include "util/ui/window_helpers_win.h"
+#include "window/main_status.h"
 #include "window/main_window_layout.h"
-#include "window/main_window_state_win.h"
+#include "window/main_window_proc_win.h"
 
 namespace kv {
 
@@ -25,16 +25,4 @@ void SetMainStatus(const std::string& text, const std::string& fontName, int cha
     s.statusFont = std::move(font);
     SetWindowTextA(status, text.c_str());
 }
-
-void ShowMainWindow() { ShowWindow(MainState().window, SW_SHOW); }
-void HideMainWindow() { ShowWindow(MainState().window, SW_HIDE); }
-void ShowActivityBar() { ShowWindow(MainState().activityBar, SW_SHOW); }
-
-bool MainWindowEnded() { return MainState().loopEnded; }
-
-HWND MainWindowHandle() { return MainState().window; }
-HWND StatusLineHandle() { return MainState().statusLine; }
-HWND MainProgressBarHandle() { return MainState().mainBar; }
-HWND ActivityBarHandle() { return MainState().activityBar; }
-
 }  // namespace kv

@@ -6,14 +6,14 @@
 #include <exception>
 #include <string>
 
-#include "util/kdebug.h"
-#include "util/message_pump.h"
-#include "util/runlog.h"
-#include "util/trace_lines.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_lines.h"
+#include "util/ui/autoplay.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
 #include "window/main_window_layout.h"
-#include "window/main_window_state_win.h"
+#include "window/main_window_proc_win.h"
 #include "window/private_messages.h"
 
 namespace kv {

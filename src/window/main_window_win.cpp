@@ -1,17 +1,18 @@
-// The main window's life: class, creation, loop and teardown.
-#include "window/main_window.h"
+// The main window's life: class, creation, loop and teardown, its
+// visibility and its handles.
+#include "window/main_window_win.h"
 
 #include <commctrl.h>
 
 #include "dialogs/msgbox_font.h"
-#include "util/cmdline.h"
-#include "util/system_library.h"
-#include "util/window_helpers.h"
+#include "util/process/cmdline.h"
+#include "util/ui/window_helpers_win.h"
+#include "util/win/system_library_win.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
 #include "window/download_abort.h"
 #include "window/main_window_layout.h"
-#include "window/main_window_state_win.h"
+#include "window/main_window_proc_win.h"
 
 namespace kv {
 namespace {
@@ -89,5 +90,16 @@ void RunMainWindow(const std::string& className, const MainWindowLook& look) {
     if (MainState().hooks.onTeardown != nullptr) MainState().hooks.onTeardown();
     PostNotify(NotifyLoopEnded, 0);
 }
+
+void ShowMainWindow() { ShowWindow(MainState().window, SW_SHOW); }
+void HideMainWindow() { ShowWindow(MainState().window, SW_HIDE); }
+void ShowActivityBar() { ShowWindow(MainState().activityBar, SW_SHOW); }
+
+bool MainWindowEnded() { return MainState().loopEnded; }
+
+HWND MainWindowHandle() { return MainState().window; }
+HWND StatusLineHandle() { return MainState().statusLine; }
+HWND MainProgressBarHandle() { return MainState().mainBar; }
+HWND ActivityBarHandle() { return MainState().activityBar; }
 
 }  // namespace kv

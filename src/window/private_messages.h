@@ -5,7 +5,7 @@
 // the messages to the main window of a running X_ agent; the numbers are
 // part of the agent's outside interface. Registered messages are looked
 // up by name and are not numbered here: "QueryCancelAutoPlay"
-// (util/message_pump.h) and the trace viewer's (util/kdebug_protocol.h).
+// (util/ui/autoplay.h) and the trace viewer's (util/trace/trace_protocol.h).
 #include <cstdint>
 
 namespace kv {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "agent_e2e.h"
-#include "package/stubglob_values.h"
+#include "package/agent_settings.h"
 
 namespace kv::test::agent {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "agent_e2e.h"
-#include "package/stubglob_values.h"
+#include "package/agent_settings.h"
 #include "setup_e2e.h"
 
 namespace kv::test::agent {

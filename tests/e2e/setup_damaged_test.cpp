@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "setup_e2e.h"
 
 namespace kv::test::setup {

@@ -15,8 +15,8 @@
 #include "harness/engine_record.h"
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
-#include "util/files.h"
-#include "util/sysinfo.h"
+#include "util/files/file_date.h"
+#include "util/system/system_folders.h"
 
 namespace kv::test::setup {
 

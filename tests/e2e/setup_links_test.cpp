@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "setup_e2e.h"
-#include "util/files.h"
+#include "util/files/file_exists.h"
+#include "util/files/links.h"
 
 namespace kv::test::setup {
 namespace {

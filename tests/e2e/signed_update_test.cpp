@@ -17,7 +17,7 @@
 #include "dialogs/inform_dialog_win.h"
 #include "harness/engine_record.h"
 #include "kvpack/token_text.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "setup_e2e.h"
 #include "signing_e2e.h"
 

@@ -9,7 +9,7 @@
 #include "harness/harness.h"
 #include "kvpack/sign_command.h"
 #include "kvpack/signing.h"
-#include "util/signature.h"
+#include "util/crypto/signature.h"
 
 namespace kv::test {
 

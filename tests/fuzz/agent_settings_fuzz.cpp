@@ -11,21 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "autoupdate/agent_download_rules.h"
-#include "autoupdate/agent_shot_rules.h"
-#include "autoupdate/test_mode_rules.h"
-#include "autoupdate/update_cycle_rules.h"
+#include "autoupdate/agent_download.h"
+#include "autoupdate/agent_shot.h"
+#include "autoupdate/test_mode.h"
+#include "autoupdate/update_cycle.h"
 #include "dialogs/inform_layout.h"
 #include "dialogs/msgbox_buttons.h"
 #include "dialogs/msgbox_markup.h"
 #include "fuzz_check.h"
-#include "inet/http_rules.h"
+#include "inet/http_connect.h"
+#include "inet/http_download.h"
 #include "native/fake_variable_source.h"
-#include "package/folder_vars.h"
-#include "package/stubglob_values.h"
+#include "package/agent_settings.h"
 #include "settings_text.h"
-#include "util/path_text.h"
-#include "util/text_utils.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
+#include "vars/folder_vars.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "package/stubglob_override.h"
-#include "package/stubglob_values.h"
+#include "package/agent_settings.h"
+#include "package/agent_settings_override.h"
 #include "setup/engine_cmdline.h"
 #include "stub/agent_requests.h"
 #include "stub/run_mode.h"
 #include "stub/span_relaunch.h"
 #include "stub/x_copy.h"
-#include "util/cmdline.h"
-#include "util/ksub.h"
-#include "util/text_utils.h"
+#include "util/process/cmdline.h"
+#include "util/text/field_list.h"
+#include "util/text/text_utils.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void OverrideList() {
     kv::ApplyOverrideList(list);
     for (int i = 0; i < kv::OverrideEntryCount; ++i) {
         int64_t value = 0;
-        const bool number = kv::TrySettingNumber(kv::SUB::Get(list, i), value);
+        const bool number = kv::TrySettingNumber(kv::FieldList::Get(list, i), value);
         FUZZ_CHECK(kv::OverrideEntry(i) == (number ? uint8_t(uint64_t(value)) : kv::OverrideNotSet));
     }
     const std::string written = kv::OverrideListText();

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "util/ksub.h"
-#include "util/text_utils.h"
+#include "util/text/field_list.h"
+#include "util/text/text_utils.h"
 
 namespace {
 
-using kv::SUB;
+using kv::FieldList;
 
 // The fields of a list: the texts between consecutive separators, the
 // first character being the separator.
@@ -48,37 +48,37 @@ std::vector<int> Probes(int count, int index) { return {-2, -1, 0, 1, index, cou
 
 // A built list holds exactly the fields it was handed.
 void CheckFields(const std::string& list, const std::vector<std::string>& fields) {
-    FUZZ_CHECK(SUB::Count(list) == int(fields.size()));
+    FUZZ_CHECK(FieldList::Count(list) == int(fields.size()));
     FUZZ_CHECK(Split(list) == fields);
     for (const int i : Probes(int(fields.size()), 2)) {
         const int at = i == -1 ? int(fields.size()) - 1 : i;  // -1: the last
         const bool inside = at >= 0 && size_t(at) < fields.size();
-        FUZZ_CHECK(SUB::Get(list, i, "?") == (inside && !fields[size_t(at)].empty() ? fields[size_t(at)] : "?"));
+        FUZZ_CHECK(FieldList::Get(list, i, "?") == (inside && !fields[size_t(at)].empty() ? fields[size_t(at)] : "?"));
     }
 }
 
 void Read(const std::string& list, int index, const std::string& item, uint8_t flags) {
-    const int count = SUB::Count(list);
+    const int count = FieldList::Count(list);
     const std::vector<std::string> fields = Split(list);
     const bool closed = list.size() >= 2 && list.back() == list.front();
     FUZZ_CHECK(count >= 0 && size_t(count) <= fields.size());
     if (closed && list.find('\0', 1) == std::string::npos) FUZZ_CHECK(size_t(count) == fields.size());
     for (const int i : Probes(count, index)) {
-        const std::string field = SUB::Get(list, i, "?");
+        const std::string field = FieldList::Get(list, i, "?");
         const int at = i == -1 ? count - 1 : i;
         if (at >= 0 && size_t(at) < fields.size() && !fields[size_t(at)].empty())
             FUZZ_CHECK(field == fields[size_t(at)]);
         else
             FUZZ_CHECK(field == "?");
     }
-    (void)SUB::GetInt64(list, index, 0);
+    (void)FieldList::GetInt64(list, index, 0);
 
-    const std::string value = SUB::GetValue(list, item, "\x01missing", "\x01empty");
+    const std::string value = FieldList::GetValue(list, item, "\x01missing", "\x01empty");
     if (!list.empty() && value[0] != '\x01') FUZZ_CHECK(value.find(list[0]) == std::string::npos);
 
-    const int found = SUB::IndexOf(list, item, flags & 1, -1);
+    const int found = FieldList::IndexOf(list, item, flags & 1, -1);
     FUZZ_CHECK(found >= -1);
-    (void)SUB::Contains(list, item, flags & 2, flags & 4);
+    (void)FieldList::Contains(list, item, flags & 2, flags & 4);
     // A field is found at its own index or an earlier one equal to it,
     // when neither the list nor the field has anything to trim and the
     // separator is no letter (whose case the search ignores).
@@ -87,10 +87,10 @@ void Read(const std::string& list, int index, const std::string& item, uint8_t f
         const char sep = list[0];
         const bool letter = (sep >= 'a' && sep <= 'z') || (sep >= 'A' && sep <= 'Z');
         if (!letter && !f.empty() && kv::Trim(f) == f && kv::Trim(list) == list) {
-            const int at = SUB::IndexOf(list, f, false, -1);
+            const int at = FieldList::IndexOf(list, f, false, -1);
             FUZZ_CHECK(at >= 0 && at <= index);
             FUZZ_CHECK(kv::SameText(fields[size_t(at)], f));
-            FUZZ_CHECK(SUB::Contains(list, f, false, false));
+            FUZZ_CHECK(FieldList::Contains(list, f, false, false));
         }
     }
 }
@@ -102,13 +102,13 @@ void Build(const std::string& list, int index, const std::string& item) {
     const bool exact = list.find('\0') == std::string::npos && Representable(fields) &&
                        !list.empty() && list.back() == list.front() && list.size() >= 2;
 
-    const std::string fromArray = SUB::FromArray(fields, false);
+    const std::string fromArray = FieldList::FromArray(fields, false);
     if (exact) CheckFields(fromArray, fields);
 
-    const std::string reversed = SUB::Reverse(list);
-    if (exact) FUZZ_CHECK(SUB::Reverse(reversed) == list);
+    const std::string reversed = FieldList::Reverse(list);
+    if (exact) FUZZ_CHECK(FieldList::Reverse(reversed) == list);
 
-    const std::string put = SUB::Put(list, index, item);
+    const std::string put = FieldList::Put(list, index, item);
     if (exact && index >= 0 && item.find('\0') == std::string::npos) {
         std::vector<std::string> expected = fields;
         if (size_t(index) >= expected.size()) expected.resize(size_t(index) + 1);
@@ -116,14 +116,14 @@ void Build(const std::string& list, int index, const std::string& item) {
         if (Representable(expected)) CheckFields(put, expected);
     }
 
-    const std::string deleted = SUB::Delete(list, index);
+    const std::string deleted = FieldList::Delete(list, index);
     if (exact && index >= 0 && size_t(index) < fields.size()) {
         std::vector<std::string> expected = fields;
         expected.erase(expected.begin() + index);
         CheckFields(deleted, expected);
     }
 
-    const std::string appended = SUB::Append(list, {item, item}, false);
+    const std::string appended = FieldList::Append(list, {item, item}, false);
     if (exact && item.find('\0') == std::string::npos) {
         std::vector<std::string> expected = fields;
         expected.push_back(item);
@@ -133,15 +133,15 @@ void Build(const std::string& list, int index, const std::string& item) {
 
     // Keys and values zip back into the list when every field is a pair.
     std::string keys, values;
-    SUB::SplitPairs(list, keys, values);
-    FUZZ_CHECK(keys == SUB::Lefts(list) && values == SUB::Rights(list));
+    FieldList::SplitPairs(list, keys, values);
+    FUZZ_CHECK(keys == FieldList::Lefts(list) && values == FieldList::Rights(list));
     bool pairs = !fields.empty();
     for (const std::string& f : fields) pairs = pairs && f.find('=') != std::string::npos;
-    const std::string zipped = SUB::Zip(keys, values, false);
+    const std::string zipped = FieldList::Zip(keys, values, false);
     if (exact && pairs) CheckFields(zipped, fields);
-    (void)SUB::Zip(keys, values, true);
+    (void)FieldList::Zip(keys, values, true);
 
-    const std::string distinct = SUB::Distinct(list);
+    const std::string distinct = FieldList::Distinct(list);
     if (exact) {
         const std::vector<std::string> kept = Split(distinct);
         for (size_t i = 0; i < kept.size(); ++i) {
@@ -149,9 +149,9 @@ void Build(const std::string& list, int index, const std::string& item) {
             for (size_t j = 0; j < i; ++j) FUZZ_CHECK(!kv::SameTextTrimmed(kept[i], kept[j]));
         }
     }
-    (void)SUB::TrimEmpty(list, true, true);
-    (void)SUB::Normalize(list);
-    (void)SUB::ChangeSeparator(list, item.empty() ? '|' : item[0]);
+    (void)FieldList::TrimEmpty(list, true, true);
+    (void)FieldList::Normalize(list);
+    (void)FieldList::ChangeSeparator(list, item.empty() ? '|' : item[0]);
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t itemLength = provider.ConsumeIntegralInRange<size_t>(0, 40);
     const std::string list = provider.ConsumeRemainingBytesAsString();
     // The item is a field of the list or its start, so that searches hit.
-    std::string item = SUB::Get(list, index < 0 ? 0 : index);
+    std::string item = FieldList::Get(list, index < 0 ? 0 : index);
     if (flags & 8) item = item.substr(0, itemLength % (item.size() + 1));
     if (flags & 16) item = list.substr(list.size() / 2, itemLength);
 

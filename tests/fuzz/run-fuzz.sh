@@ -54,16 +54,17 @@ while read -r name weight maxlen dict; do
 done < "$TABLE"
 
 BIN="$BUILD/tests/fuzz"
-mapfile -t BUILT < <(find "$BIN" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x -printf '%f\n' 2>/dev/null | sort)
-if [ ${#BUILT[@]} -eq 0 ]; then
+if ! find "$BIN" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x 2>/dev/null | grep -q .; then
   echo "no fuzz binaries in $BIN (build the native tree with clang first)" >&2
   exit 1
 fi
-# A built target missing from the table would never run, a listed one
-# that is not built would pass unseen: both are errors.
+# A target's source missing from the table would never run, a listed one
+# that is not built would pass unseen: both are errors. (A binary left
+# from a target since renamed is neither.)
+mapfile -t SOURCES < <(find "$HERE" -maxdepth 1 -type f -name '*_fuzz.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
 STATUS=0
-for b in "${BUILT[@]}"; do
-  [ -n "${WEIGHT[$b]:-}" ] || { echo "$b is built but not listed in $TABLE" >&2; STATUS=1; }
+for s in "${SOURCES[@]}"; do
+  [ -n "${WEIGHT[$s]:-}" ] || { echo "$s has no line in $TABLE" >&2; STATUS=1; }
 done
 for n in "${NAMES[@]}"; do
   [ -x "$BIN/$n" ] || { echo "$n is listed in $TABLE but not built in $BIN" >&2; STATUS=1; }
@@ -80,7 +81,7 @@ trap 'rm -rf "$WORK"' EXIT
 # Fresh packages from this tree's builder, beside the committed seeds.
 KVPACK="$BUILD/tools/kvpack/kvpack"
 if [ -x "$KVPACK" ]; then
-  "$HERE/make-seeds" "$KVPACK" "$WORK/fresh" packx >/dev/null || echo "warning: no fresh packages" >&2
+  "$HERE/make-seeds" "$KVPACK" "$WORK/fresh" package_reader >/dev/null || echo "warning: no fresh packages" >&2
 else
   echo "warning: $KVPACK not built; fuzzing without fresh packages" >&2
 fi

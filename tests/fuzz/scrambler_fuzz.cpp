@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "util/scrambler.h"
+#include "util/text/scrambler.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <set>
 #include <string>
 
-#include "util/ini.h"
-#include "util/text_utils.h"
+#include "util/files/ini.h"
+#include "util/text/text_utils.h"
 
 namespace kv::fuzz {
 

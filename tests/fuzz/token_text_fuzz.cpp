@@ -11,7 +11,7 @@
 #include "kvpack/token_scramble.h"
 #include "kvpack/token_text.h"
 #include "package/tokens.h"
-#include "util/scrambler.h"
+#include "util/text/scrambler.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "autoupdate/eligibility.h"
 #include "fuzz_check.h"
-#include "package/stubglob_values.h"
+#include "package/agent_settings.h"
 #include "settings_text.h"
-#include "util/version_text.h"
+#include "util/text/version_text.h"
 
 namespace {
 

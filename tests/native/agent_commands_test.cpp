@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "package/stubglob_override.h"
+#include "package/agent_settings_override.h"
 #include "window/agent_state.h"
 
 namespace kv {

@@ -1,6 +1,6 @@
 // The rules of the agent's downloads: names, sources, status texts, the
 // window, the information file's verdict and the failure notices.
-#include "autoupdate/agent_download_rules.h"
+#include "autoupdate/agent_download.h"
 
 #include <gtest/gtest.h>
 

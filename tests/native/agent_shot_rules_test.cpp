@@ -1,6 +1,6 @@
 // The rules of the agent's shots: when a probe is due, the question
 // before a check, and what a requested check tells the user.
-#include "autoupdate/agent_shot_rules.h"
+#include "autoupdate/agent_shot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The bookkeeping of the agent's ticks: timer count, shutdown countdown,
 // requested test cycle and activity, tick by tick.
-#include "autoupdate/agent_tick_steps.h"
+#include "autoupdate/agent_tick.h"
 
 #include <gtest/gtest.h>
 

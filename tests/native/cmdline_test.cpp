@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "util/cmdline.h"
+#include "util/process/cmdline.h"
 
 #include <vector>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "package/variable_source.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
+#include "vars/variable_source.h"
 
 namespace kv::test {
 

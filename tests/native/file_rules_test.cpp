@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "util/disk_free_path.h"
-#include "util/file_chunks.h"
-#include "util/self_delete_script.h"
+#include "util/files/delete_self.h"
+#include "util/files/disk_free.h"
+#include "util/files/file_write.h"
 
 using namespace kv;
 

@@ -2,15 +2,15 @@
 // variable's value, the order of replacement, the drop of the short
 // install folders after a long-name folder, the date forms, the
 // collapsing of doubled backslashes and the resolution of relative parts.
-#include "package/folder_vars.h"
+#include "vars/folder_vars.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fake_variable_source.h"
-#include "package/common_folders.h"
-#include "package/date_variable.h"
+#include "vars/common_folders.h"
+#include "vars/date_variable.h"
 
 using namespace kv;
 using kv::test::FakeMachine;

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "inet/http_rules.h"
+#include "inet/http_connect.h"
+#include "inet/http_download.h"
+#include "inet/wininet_module.h"
 
 namespace kv {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pack_test_util.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "setup/internet_setup.h"
 
 namespace kv {

@@ -11,10 +11,10 @@
 #include "kvpack/sign_command.h"
 #include "kvpack/signing.h"
 #include "pack_test_util.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/signed_file.h"
-#include "util/ksub.h"
-#include "util/signature.h"
+#include "util/crypto/signature.h"
+#include "util/text/field_list.h"
 
 namespace kv {
 namespace {
@@ -79,8 +79,8 @@ TEST_F(KvpackSignTest, KeysBecomeTheSixthFieldAndTheFiveStayAsTheyWere) {
     const TGFileInfo info(keyed.outputPath);
     EXPECT_EQ(old.UpdateKey(), "");
     EXPECT_EQ(old.DownloadKey(), "");
-    EXPECT_EQ(SUB::Count(old.UpdateSettings), 5) << "a package without a key is unchanged";
-    EXPECT_EQ(SUB::Count(old.DownloadSettings), 5);
+    EXPECT_EQ(FieldList::Count(old.UpdateSettings), 5) << "a package without a key is unchanged";
+    EXPECT_EQ(FieldList::Count(old.DownloadSettings), 5);
     EXPECT_EQ(info.UpdateKey(), updateText);
     EXPECT_EQ(info.DownloadKey(), downloadText);
     EXPECT_EQ(PublicKeyFromText(info.UpdateKey()).size(), kPublicKeyBytes);

@@ -13,8 +13,8 @@
 #include "kvpack/lang_ini.h"
 #include "pack_test_util.h"
 #include "package/checksum.h"
-#include "package/packx.h"
-#include "util/ksub.h"
+#include "package/package_reader.h"
+#include "util/text/field_list.h"
 
 namespace kv {
 namespace {
@@ -475,16 +475,16 @@ TEST_F(KvpackTest, LanguageTableFromIniFile) {
                             "FontName=\" Tahoma \"\r\n\r\n[German]\ns0=Installation\ns1=\n");
     Build(spec);
     const std::string table = TGFileInfo(spec.outputPath).LanguageTable;
-    ASSERT_EQ(SUB::Count(table), 2);
-    const std::string english = SUB::Get(table, 0), german = SUB::Get(table, 1);
-    EXPECT_EQ(SUB::Get(english, 0), "English");
-    EXPECT_EQ(SUB::GetValue(english, "s0", "-", ""), "Kavrix Setup");
-    EXPECT_EQ(SUB::GetValue(english, "BtnText", "-", ""), "|&OK|&Cancel|");
-    EXPECT_EQ(SUB::GetValue(english, "FontName", "-", ""), " Tahoma ");
-    EXPECT_EQ(SUB::Get(german, 0), "German");
-    EXPECT_EQ(SUB::GetValue(german, "s0", "-", ""), "Installation");
-    EXPECT_EQ(SUB::GetValue(german, "s1", "-", "empty"), "empty");
-    EXPECT_EQ(SUB::GetValue(german, "s2", "-", ""), "-");
+    ASSERT_EQ(FieldList::Count(table), 2);
+    const std::string english = FieldList::Get(table, 0), german = FieldList::Get(table, 1);
+    EXPECT_EQ(FieldList::Get(english, 0), "English");
+    EXPECT_EQ(FieldList::GetValue(english, "s0", "-", ""), "Kavrix Setup");
+    EXPECT_EQ(FieldList::GetValue(english, "BtnText", "-", ""), "|&OK|&Cancel|");
+    EXPECT_EQ(FieldList::GetValue(english, "FontName", "-", ""), " Tahoma ");
+    EXPECT_EQ(FieldList::Get(german, 0), "German");
+    EXPECT_EQ(FieldList::GetValue(german, "s0", "-", ""), "Installation");
+    EXPECT_EQ(FieldList::GetValue(german, "s1", "-", "empty"), "empty");
+    EXPECT_EQ(FieldList::GetValue(german, "s2", "-", ""), "-");
 }
 
 TEST(LanguageTableFromIni, RefusesMalformedText) {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "util/message_pump.h"
+#include "util/system/developer_mode.h"
+#include "util/ui/message_pump.h"
 
 using namespace kv;
 

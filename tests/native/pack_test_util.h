@@ -21,8 +21,8 @@
 
 #include "package/byte_source.h"
 #include "package/checksum.h"
-#include "package/packx.h"
-#include "util/ksub.h"
+#include "package/package_reader.h"
+#include "util/text/field_list.h"
 
 namespace kv::testing {
 
@@ -275,8 +275,8 @@ inline WalkedSet WalkPackage(const std::string& firstPath) {
                 e.compressed = n > 0;
                 e.segment = j;
                 if (e.header.find('*') != std::string::npos) set.engineCommand = e.header;
-                e.name = SUB::Get(e.header, 0);
-                e.date = uint32_t(std::strtoul(SUB::Get(e.header, 1).c_str(), nullptr, 10));
+                e.name = FieldList::Get(e.header, 0);
+                e.date = uint32_t(std::strtoul(FieldList::Get(e.header, 1).c_str(), nullptr, 10));
                 if (e.name.find('*') != std::string::npos) {
                     set.engineCommand = e.name;
                     e.name.erase(e.name.find('*'));

@@ -11,7 +11,7 @@
 #include "kvpack/kvpack.h"
 #include "pack_test_util.h"
 #include "package/package_file.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 
 namespace kv {
 namespace {

@@ -1,4 +1,4 @@
-#include "util/exec_pipe_rules.h"
+#include "util/process/exec_pipe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "util/process_match.h"
+#include "util/process/process.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "util/process_match.h"
+#include "util/process/process.h"
 #include "win/tasklist/tasklist_format.h"
 
 using namespace kv;

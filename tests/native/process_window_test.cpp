@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "util/process_analizer.h"
-#include "util/process_data.h"
+#include "util/process/main_window_picker.h"
+#include "util/process/process_list.h"
 
 using namespace kv;
 
@@ -19,9 +19,9 @@ struct Win {
 };
 
 uintptr_t BestOf(const std::vector<Win>& windows) {
-    const auto a = std::make_unique<TAnalizer>();
+    const auto a = std::make_unique<MainWindowPicker>();
     a->Clear();
-    std::vector<TAnalizer::Facts> facts;
+    std::vector<MainWindowPicker::Facts> facts;
     for (const Win& w : windows) {
         a->Add(w.handle);
         facts.push_back({w.topOwner, w.titled, w.visible});
@@ -30,7 +30,7 @@ uintptr_t BestOf(const std::vector<Win>& windows) {
     return a->Best();
 }
 
-TEST(TAnalizer, ScoringTable) {
+TEST(MainWindowPicker, ScoringTable) {
     struct Case {
         const char* what;
         std::vector<Win> windows;
@@ -58,8 +58,8 @@ TEST(TAnalizer, ScoringTable) {
     for (const Case& c : cases) EXPECT_EQ(BestOf(c.windows), c.best) << c.what;
 }
 
-TEST(TAnalizer, ScoresAreFourPerOwnedWindowPlusTitleAndVisibility) {
-    const auto a = std::make_unique<TAnalizer>();
+TEST(MainWindowPicker, ScoresAreFourPerOwnedWindowPlusTitleAndVisibility) {
+    const auto a = std::make_unique<MainWindowPicker>();
     a->Clear();
     for (uintptr_t h : {1u, 2u, 3u}) a->Add(h);
     a->Score({{1, true, true}, {1, false, true}, {3, true, false}});
@@ -68,15 +68,15 @@ TEST(TAnalizer, ScoresAreFourPerOwnedWindowPlusTitleAndVisibility) {
     EXPECT_EQ(a->Scores[2], 1 * 4 + 2);
 }
 
-TEST(TAnalizer, KeepsAtMost2001Windows) {
-    const auto a = std::make_unique<TAnalizer>();
+TEST(MainWindowPicker, KeepsAtMost2001Windows) {
+    const auto a = std::make_unique<MainWindowPicker>();
     a->Clear();
     for (uintptr_t h = 1; h <= 2001; ++h) EXPECT_TRUE(a->Add(h));
     EXPECT_FALSE(a->Add(5000));
     EXPECT_EQ(a->Count, 2001);
     EXPECT_EQ(a->Windows[2000], 2001u);
     // Every window owned by the first: its score is the largest possible.
-    a->Score(std::vector<TAnalizer::Facts>(2001, TAnalizer::Facts{1, true, true}));
+    a->Score(std::vector<MainWindowPicker::Facts>(2001, MainWindowPicker::Facts{1, true, true}));
     EXPECT_EQ(a->Scores[0], 2001 * 4 + 3);
     EXPECT_EQ(a->Best(), 1u);
     a->Clear();

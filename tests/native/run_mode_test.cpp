@@ -2,7 +2,7 @@
 
 #include "package/agent_names.h"
 #include "stub/run_mode.h"
-#include "util/runlog.h"
+#include "util/trace/run_log.h"
 
 namespace kv {
 namespace {

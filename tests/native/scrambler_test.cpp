@@ -1,4 +1,4 @@
-#include "util/scrambler.h"
+#include "util/text/scrambler.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "setup/engine_cmdline.h"
 #include "stub/span_relaunch.h"
-#include "util/cmdline.h"
+#include "util/process/cmdline.h"
 
 namespace kv {
 namespace {

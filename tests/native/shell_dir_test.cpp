@@ -1,7 +1,7 @@
 // The special folders' steps: the shell's two queries (the ids each one
 // is asked with), the existence test between the steps, the parents, the
 // profile fallback and the subfolders of the user's and all users' folders.
-#include "package/shell_dir.h"
+#include "vars/shell_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "pack_test_util.h"
 #include "package/byte_source.h"
 #include "package/signed_file.h"
-#include "util/sha256.h"
-#include "util/signature.h"
+#include "util/crypto/sha256.h"
+#include "util/crypto/signature.h"
 
 namespace kv {
 namespace {

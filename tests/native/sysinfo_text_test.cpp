@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "util/path_text.h"
-#include "util/registry_text.h"
-#include "util/version_text.h"
+#include "util/system/registry.h"
+#include "util/text/path_text.h"
+#include "util/text/version_text.h"
 
 using namespace kv;
 using namespace std::string_literals;

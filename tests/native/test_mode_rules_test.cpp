@@ -1,12 +1,12 @@
 // The agent's test mode: the day it applies to, and when the registry
 // values are read again.
-#include "autoupdate/test_mode_rules.h"
+#include "autoupdate/test_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "util/text_dates.h"
+#include "util/text/text_dates.h"
 
 namespace kv {
 namespace {

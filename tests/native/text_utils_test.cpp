@@ -1,9 +1,10 @@
-#include "util/path_text.h"
-#include "util/random.h"
-#include "util/text_dates.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
-#include "util/trace_lines.h"
+#include "util/crypto/random.h"
+#include "util/system/clock.h"
+#include "util/text/path_text.h"
+#include "util/text/text_dates.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
+#include "util/trace/trace_lines.h"
 
 #include <gtest/gtest.h>
 

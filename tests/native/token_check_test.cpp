@@ -8,9 +8,9 @@
 #include "kvpack/kvpack.h"
 #include "kvpack/token_text.h"
 #include "pack_test_util.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/tokens.h"
-#include "util/scrambler.h"
+#include "util/text/scrambler.h"
 
 namespace kv {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "kvpack/token_scramble.h"
 #include "pack_test_util.h"
-#include "package/packx.h"
-#include "util/scrambler.h"
+#include "package/package_reader.h"
+#include "util/text/scrambler.h"
 
 namespace kv {
 namespace {

@@ -1,6 +1,6 @@
 // The unpacker's portable half: names, entry decoding, inflating, block
 // framing and the agent copy's bytes.
-#include "package/unpack_core.h"
+#include "package/unpack.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "pack_test_util.h"
-#include "package/unpack.h"
 
 namespace kv {
 namespace {

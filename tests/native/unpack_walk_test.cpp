@@ -13,9 +13,8 @@
 #include "kvpack/kvpack.h"
 #include "pack_test_util.h"
 #include "package/file_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/unpack.h"
-#include "package/unpack_core.h"
 
 namespace kv {
 namespace {

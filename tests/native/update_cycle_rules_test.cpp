@@ -1,14 +1,14 @@
 // The update cycle's rules: which question is put and how, the texts, the
 // shut-down methods, the finish notice and the command lines it starts.
-#include "autoupdate/update_cycle_rules.h"
+#include "autoupdate/update_cycle.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "package/stubglob_override.h"
+#include "package/agent_settings_override.h"
 #include "stub/x_copy.h"
-#include "util/cmdline.h"
+#include "util/process/cmdline.h"
 
 namespace kv {
 namespace {

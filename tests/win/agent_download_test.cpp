@@ -19,13 +19,14 @@
 #include "kvpack/signing.h"
 #include "kvpack/token_text.h"
 #include "package/run_package.h"
-#include "util/kdebug.h"
-#include "util/signature.h"
-#include "util/sysinfo.h"
-#include "util/win_handle.h"
+#include "util/crypto/signature.h"
+#include "util/system/system_folders.h"
+#include "util/trace/trace_channel.h"
+#include "util/win/handle_win.h"
 #include "window/agent_state.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ protected:
         kv::ClearDownloadAbortFlag();
         kv::ResetAgentControlState();
         kv::FreeRunPackage();
-        kv::OpenRunPackage(kv::ProgramPath(false));
+        kv::OpenRunPackage(kv::ModuleProgramPath(false));
         kv::FreeRunPackage();
     }
 

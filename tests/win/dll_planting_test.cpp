@@ -18,7 +18,7 @@
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
 #include "sysprobe_util.h"
-#include "util/text_utils.h"
+#include "util/text/text_utils.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "harness/harness.h"
 #include "setup/engine_launch_win.h"
-#include "util/exit_code.h"
+#include "setup/exit_code.h"
 
 namespace kv::test {
 namespace {

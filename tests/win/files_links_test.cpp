@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "util/files.h"
+#include "util/files/delete_files.h"
+#include "util/files/links.h"
 
 namespace {
 

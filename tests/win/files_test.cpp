@@ -11,8 +11,13 @@
 #include "fresh_process.h"
 #include "harness/harness.h"
 #include "import_hook.h"
-#include "util/files.h"
-#include "util/win_handle.h"
+#include "util/files/delete_files.h"
+#include "util/files/disk_free.h"
+#include "util/files/eject_cd.h"
+#include "util/files/file_exists.h"
+#include "util/files/file_read.h"
+#include "util/files/file_write.h"
+#include "util/win/handle_win.h"
 
 namespace {
 

@@ -12,15 +12,17 @@
 
 #include "fresh_process.h"
 #include "harness/harness.h"
-#include "package/folder_vars.h"
-#include "package/folder_vars_win.h"
-#include "package/shell_dir_win.h"
-#include "util/cmdline.h"
-#include "util/files.h"
-#include "util/locale_seps.h"
-#include "util/path_text.h"
-#include "util/sysinfo.h"
-#include "util/text_utils.h"
+#include "util/files/file_exists.h"
+#include "util/process/cmdline.h"
+#include "util/system/system_folders.h"
+#include "util/system/user_names.h"
+#include "util/system/win64.h"
+#include "util/text/locale_seps.h"
+#include "util/text/path_text.h"
+#include "util/text/text_utils.h"
+#include "vars/folder_vars.h"
+#include "vars/folder_vars_win.h"
+#include "vars/shell_dir_win.h"
 
 namespace {
 

@@ -17,15 +17,16 @@
 #include "inet/http_connect_win.h"
 #include "inet/http_download_win.h"
 #include "inet/prog_bar.h"
-#include "inet/wininet_api_win.h"
 #include "inet/wininet_module.h"
-#include "util/kdebug.h"
-#include "util/message_pump.h"
-#include "util/sysinfo.h"
-#include "util/text_numbers.h"
-#include "util/text_utils.h"
+#include "inet/wininet_module_win.h"
+#include "util/system/system_folders.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
+#include "util/trace/trace_channel.h"
+#include "util/ui/message_pump.h"
 #include "window/download_abort.h"
 #include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace kv::test {
 namespace {

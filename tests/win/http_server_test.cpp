@@ -15,7 +15,7 @@
 
 #include "fresh_process.h"
 #include "harness/harness.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace {
 

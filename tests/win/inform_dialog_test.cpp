@@ -18,9 +18,9 @@
 #include "harness/inform_layout.h"
 #include "harness/product_record.h"
 #include "harness/web_handler.h"
-#include "util/dc_handle.h"
-#include "util/kdebug.h"
-#include "util/window_helpers.h"
+#include "util/trace/trace_channel.h"
+#include "util/ui/window_helpers_win.h"
+#include "util/win/dc_handle_win.h"
 
 namespace {
 

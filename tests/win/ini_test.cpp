@@ -6,7 +6,7 @@
 #include <string>
 
 #include "harness/harness.h"
-#include "util/ini.h"
+#include "util/files/ini.h"
 
 namespace {
 

@@ -13,10 +13,11 @@
 
 #include "dialogs/msgbox_layout.h"
 #include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "harness/harness.h"
-#include "util/dc_handle.h"
-#include "util/message_pump.h"
-#include "util/window_helpers.h"
+#include "util/ui/autoplay.h"
+#include "util/ui/window_helpers_win.h"
+#include "util/win/dc_handle_win.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <windows.h>
 
 #include "harness/harness.h"
-#include "package/packx.h"
-#include "util/exe_version.h"
+#include "package/package_reader.h"
+#include "util/files/exe_version.h"
 
 namespace {
 

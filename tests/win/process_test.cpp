@@ -15,11 +15,14 @@
 
 #include "harness/harness.h"
 #include "sysprobe_util.h"
-#include "util/exec_pipe.h"
-#include "util/process.h"
-#include "util/process_viewer.h"
-#include "util/sysinfo.h"
-#include "util/window_helpers.h"
+#include "util/process/exec_pipe.h"
+#include "util/process/process.h"
+#include "util/process/process_list.h"
+#include "util/process/process_list_win.h"
+#include "util/process/process_win.h"
+#include "util/system/os_version.h"
+#include "util/system/system_folders.h"
+#include "util/ui/window_helpers_win.h"
 
 using namespace kv;
 using namespace kv::test;
@@ -418,7 +421,7 @@ TEST(RunCaptured, TheSystemTaskListIsTheStandInAndPrintsCsv) {
     uint32_t code = 0;
     ASSERT_TRUE(RunCaptured(SystemFolder(true) + "tasklist.exe", "/FO csv", SW_HIDE, code, out, err, 1)) << err;
     EXPECT_EQ(out.rfind("\"Image Name\",\"PID\",\"Session Name\",\"Session#\",\"Mem Usage\"\r\n", 0), 0u) << out;
-    const std::string self = "\"" + ProgramPath(false).substr(ProgramPath(false).find_last_of('\\') + 1) + "\",\"" +
+    const std::string self = "\"" + ModuleProgramPath(false).substr(ModuleProgramPath(false).find_last_of('\\') + 1) + "\",\"" +
                              std::to_string(GetCurrentProcessId()) + "\",";
     EXPECT_NE(out.find(self), std::string::npos) << out;
 }

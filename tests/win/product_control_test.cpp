@@ -14,7 +14,7 @@
 #include "fresh_process.h"
 #include "harness/harness.h"
 #include "harness/product_record.h"
-#include "util/process.h"
+#include "util/process/process.h"
 #include "window/main_window.h"
 
 namespace {

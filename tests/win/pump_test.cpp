@@ -8,8 +8,10 @@
 
 #include "fresh_process.h"
 #include "harness/harness.h"
-#include "util/message_pump.h"
-#include "util/sysinfo.h"
+#include "util/system/clock.h"
+#include "util/system/developer_mode.h"
+#include "util/ui/autoplay.h"
+#include "util/ui/message_pump.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "fresh_process.h"
 #include "harness/harness.h"
-#include "util/exec_pipe.h"
-#include "util/sysinfo.h"
+#include "util/process/exec_pipe.h"
+#include "util/system/system_folders.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "harness/harness.h"
-#include "util/self_delete_script.h"
-#include "util/win_handle.h"
+#include "util/files/delete_self.h"
+#include "util/win/handle_win.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "util/self_delete_script.h"
+#include "util/files/delete_self.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "kvpack/sign_command.h"
 #include "kvpack/signing.h"
 #include "package/signed_file.h"
-#include "util/cng_win.h"
-#include "util/sha256.h"
-#include "util/signature.h"
-#include "util/signature_win.h"
-#include "util/system_library.h"
-#include "util/text_utils.h"
+#include "util/crypto/cng_win.h"
+#include "util/crypto/sha256.h"
+#include "util/crypto/signature.h"
+#include "util/crypto/signature_win.h"
+#include "util/text/text_utils.h"
+#include "util/win/system_library_win.h"
 
 namespace {
 

@@ -12,17 +12,20 @@
 #include "dialogs/msgbox_font.h"
 #include "harness/harness.h"
 #include "harness/ui_automation.h"
-#include "package/slangid.h"
+#include "package/languages.h"
 #include "setup/temp_folder.h"
 #include "stub/main_window_role.h"
-#include "util/cmdline.h"
-#include "util/dc_handle.h"
-#include "util/message_pump.h"
-#include "util/progress.h"
-#include "util/window_helpers.h"
+#include "util/process/cmdline.h"
+#include "util/ui/autoplay.h"
+#include "util/ui/progress.h"
+#include "util/ui/window_helpers_win.h"
+#include "util/win/dc_handle_win.h"
 #include "window/agent_state.h"
 #include "window/download_abort.h"
+#include "window/main_progress.h"
+#include "window/main_status.h"
 #include "window/main_window.h"
+#include "window/main_window_win.h"
 #include "window/private_messages.h"
 
 namespace kv::test {
@@ -343,7 +346,7 @@ TEST_F(MainWindowTest, PaintingFillsTheClientAreaWithTheButtonFace) {
 class ProcessStateGuard {
 public:
     ProcessStateGuard()
-        : raw_(RawCommandLine()), path_(ProgramPath()), timerCount_(AgentTimerCount()), font_(MessageBoxFont()) {}
+        : raw_(RawCommandLine()), path_(CommandLineProgramPath()), timerCount_(AgentTimerCount()), font_(MessageBoxFont()) {}
     ~ProcessStateGuard() {
         SetCommandLineSource(raw_, path_);
         SetAgentTimerCount(timerCount_);

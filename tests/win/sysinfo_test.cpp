@@ -11,12 +11,19 @@
 #include "fresh_process.h"
 #include "harness/harness.h"
 #include "sysprobe_util.h"
-#include "util/exe_version.h"
-#include "util/kdebug.h"
-#include "util/reg_key.h"
-#include "util/sysinfo.h"
-#include "util/system_library.h"
-#include "util/window_helpers.h"
+#include "util/files/exe_version.h"
+#include "util/system/clock.h"
+#include "util/system/os_version.h"
+#include "util/system/os_version_win.h"
+#include "util/system/registry.h"
+#include "util/system/system_folders.h"
+#include "util/system/user_names.h"
+#include "util/system/win64.h"
+#include "util/trace/trace_channel.h"
+#include "util/ui/window_helpers_win.h"
+#include "util/win/last_error_win.h"
+#include "util/win/reg_key_win.h"
+#include "util/win/system_library_win.h"
 
 namespace {
 
@@ -298,8 +305,8 @@ TEST(Folders, TrailingBackslashRule) {
     const DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
     const std::string path(module, n);
     const std::string folder = path.substr(0, path.rfind('\\'));
-    EXPECT_EQ(kv::ProgramPath(false), path);
-    EXPECT_EQ(kv::ProgramPath(true), "kv_win_tests");
+    EXPECT_EQ(kv::ModuleProgramPath(false), path);
+    EXPECT_EQ(kv::ModuleProgramPath(true), "kv_win_tests");
     EXPECT_EQ(kv::ProgramFolder(false), folder);
     EXPECT_EQ(kv::ProgramFolder(true), folder + "\\");
     struct Case { std::string (*fn)(bool); } fns[] = {{kv::WindowsFolder}, {kv::SystemFolder}, {kv::TempFolder}};

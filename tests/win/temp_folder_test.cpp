@@ -20,9 +20,9 @@
 #include "harness/harness.h"
 #include "import_hook.h"
 #include "setup/temp_folder.h"
-#include "util/files.h"
-#include "util/folder_security_win.h"
-#include "util/win_handle.h"
+#include "util/files/folder_security_win.h"
+#include "util/files/links.h"
+#include "util/win/handle_win.h"
 
 namespace kv {
 // For the test's failure messages.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/msgbox_win.h"
+#include "dialogs/standard_boxes_win.h"
 #include "harness/harness.h"
 #include "harness/product_record.h"
 

@@ -14,12 +14,12 @@
 
 #include "fresh_process.h"
 #include "harness/harness.h"
-#include "util/files.h"
 #include "kvpack/kvpack.h"
 #include "package/byte_source.h"
-#include "package/packx.h"
+#include "package/package_reader.h"
 #include "package/unpack.h"
-#include "util/kdebug.h"
+#include "util/files/file_exists.h"
+#include "util/trace/trace_channel.h"
 
 namespace {
 

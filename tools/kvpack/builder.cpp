@@ -16,10 +16,10 @@
 #include "kvpack/token_scramble.h"
 #include "package/checksum.h"
 #include "package/file_source.h"
-#include "package/packx.h"
-#include "util/files.h"
-#include "util/signature.h"
-#include "util/text_utils.h"
+#include "package/package_reader.h"
+#include "util/crypto/signature.h"
+#include "util/files/file_exists.h"
+#include "util/text/text_utils.h"
 
 namespace kv::pack {
 namespace {

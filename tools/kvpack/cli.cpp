@@ -39,6 +39,8 @@ Usage: kvpack --stub STUB.exe --out SETUP.exe [options] [FILE|FOLDER ...]
        kvpack keygen --out NAME
        kvpack sign FILE... --key NAME [--der]
        kvpack verify FILE... --key NAME.pub [--der]
+       kvpack update-info ...    (the update information file of a release;
+                                  kvpack update-info --help)
 
 Input
   --stub PATH              the stub executable to copy (required)
@@ -132,8 +134,9 @@ Publisher signatures (ECDSA P-256 with SHA-256, see docs/signing.md)
                            check FILE.sig (or FILE.sig.der) as the agent
                            does; prints one line per FILE
   A private key may also be one made by openssl (genpkey or ecparam -genkey,
-  curve prime256v1), unencrypted. keygen, sign and verify are commands only
-  as the first argument (a file of such a name is added as ./sign).
+  curve prime256v1), unencrypted. keygen, sign, verify and update-info are
+  commands only as the first argument (a file of such a name is added as
+  ./sign).
 
 Exit status: 0 written (verify: every signature good), 1 build error
 (nothing written; verify: a signature missing or bad), 2 usage error.

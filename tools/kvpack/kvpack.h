@@ -54,8 +54,8 @@ struct PackageSpec {
     UpdateFields update;
     bool withDownload = false;  // adds the third header block
     DownloadFields download;
-    // The publisher's public keys as package text (util/signature.h), or
-    // as PEM files (kvpack --update-key, --download-key) read when the
+    // The publisher's public keys as package text (util/crypto/signature.h),
+    // or as PEM files (kvpack --update-key, --download-key) read when the
     // package is built; one form each. A key becomes a sixth field of its
     // settings block, after the five every reader knows; without one the
     // block is unchanged.

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "util/ksub.h"
-#include "util/text_utils.h"
+#include "util/text/field_list.h"
+#include "util/text/text_utils.h"
 
 namespace kv::pack {
 namespace {
@@ -83,14 +83,14 @@ bool LanguageTableFromIni(const std::string& iniText, std::string& table, std::s
     }
     std::vector<std::string> texts;
     for (const auto& r : records) {
-        std::string record = SUB::FromArray(r, false);
+        std::string record = FieldList::FromArray(r, false);
         if (!GoodList(record)) {
             error = "language \"" + r[0] + "\": its texts use every separator character";
             return false;
         }
         texts.push_back(std::move(record));
     }
-    table = SUB::FromArray(texts, false);
+    table = FieldList::FromArray(texts, false);
     if (!GoodList(table)) {
         error = "language table: the records use every separator character";
         return false;

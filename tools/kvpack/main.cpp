@@ -8,10 +8,18 @@
 #include "kvpack/package_info.h"
 #include "kvpack/sign_command.h"
 #include "kvpack/token_text.h"
+#include "kvpack/update_info_command.h"
 
 int main(int argc, char** argv) {
     using namespace kv::pack;
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && IsUpdateInfoCommand(args[0])) {
+        std::string out, err;
+        const int status = RunUpdateInfoCommand(args, out, err);
+        std::fputs(out.c_str(), stdout);
+        if (!err.empty()) std::fprintf(stderr, "kvpack: %s\n", err.c_str());
+        return status;
+    }
     if (!args.empty() && IsSigningCommand(args[0])) {
         for (const std::string& a : args) {
             if (a == "--help" || a == "-h") {

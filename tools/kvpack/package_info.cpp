@@ -1,8 +1,8 @@
 #include "kvpack/package_info.h"
 
 #include "package/file_source.h"
-#include "package/packx.h"
-#include "util/ksub.h"
+#include "package/package_reader.h"
+#include "util/text/field_list.h"
 
 namespace kv::pack {
 namespace {
@@ -45,7 +45,7 @@ std::string DescribePackage(const std::string& path) {
     const auto source = OpenFileSource(path);
     const bool pe = source && IsPeFile(*source);
     Line(out, "signed package end", std::to_string(pe ? SignedPackageEnd(*source) : 0));
-    Line(out, "languages", std::to_string(SUB::Count(info.LanguageTable)));
+    Line(out, "languages", std::to_string(FieldList::Count(info.LanguageTable)));
     Line(out, "update url", info.UpdateUrl());
     Line(out, "info file", info.InfoFileName());
     Line(out, "agent exe", info.AgentExeName());

@@ -8,7 +8,7 @@
 #include "kvpack/signing.h"
 #include "package/file_source.h"
 #include "package/signed_file.h"
-#include "util/signature.h"
+#include "util/crypto/signature.h"
 
 namespace kv::pack {
 namespace {

@@ -22,7 +22,7 @@ bool SignFile(const std::string& path, const std::string& privateKeyPath, std::s
 bool CheckFileSignature(const std::string& path, const std::string& signature, const std::string& xy,
                         std::string& error);
 
-// The package text (util/signature.h) of the public key in a PEM file.
+// The package text (util/crypto/signature.h) of the public key in a PEM file.
 bool PublicKeyTextOfFile(const std::string& pemPath, std::string& text, std::string& error);
 
 // Whether `first` names one of the commands (the first argument).

@@ -2,7 +2,7 @@
 // The publisher's keys in the builder: key generation, signing a digest,
 // reading a public key file. Natively with libcrypto (signing_posix.cpp),
 // on Windows with CNG (signing_win.cpp); both read and write the same PEM
-// files, and their signatures are the r || s form of util/signature.h.
+// files, and their signatures are the r || s form of util/crypto/signature.h.
 #include <string>
 
 namespace kv::pack {

@@ -12,9 +12,9 @@
 #include "kvpack/input_file.h"
 #include "kvpack/output_file.h"
 #include "kvpack/signing.h"
-#include "util/openssl_posix.h"
-#include "util/sha256.h"
-#include "util/signature.h"
+#include "util/crypto/openssl_posix.h"
+#include "util/crypto/sha256.h"
+#include "util/crypto/signature.h"
 
 namespace kv::pack {
 namespace {

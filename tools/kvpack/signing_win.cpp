@@ -11,10 +11,10 @@
 #include "kvpack/key_der.h"
 #include "kvpack/output_file.h"
 #include "kvpack/signing.h"
-#include "util/cng_win.h"
-#include "util/sha256.h"
-#include "util/signature.h"
-#include "util/system_library.h"
+#include "util/crypto/cng_win.h"
+#include "util/crypto/sha256.h"
+#include "util/crypto/signature.h"
+#include "util/win/system_library_win.h"
 
 namespace kv::pack {
 namespace {

@@ -3,7 +3,7 @@
 #include "kvpack/input_file.h"
 #include "kvpack/output_file.h"
 #include "kvpack/token_scramble.h"
-#include "util/scrambler.h"
+#include "util/text/scrambler.h"
 
 namespace kv::pack {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "util/files.h"
+#include "util/files/file_exists.h"
 
 namespace kv::test {
 

@@ -9,7 +9,7 @@
 #include "harness/files.h"
 #include "harness/process.h"
 #include "harness/ui_automation.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kv::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kv::test {
 

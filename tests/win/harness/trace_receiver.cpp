@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "harness/deadline.h"
-#include "util/kdebug.h"
-#include "util/kdebug_protocol.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_protocol.h"
 
 namespace kv::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kv::test {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kv::test {
 

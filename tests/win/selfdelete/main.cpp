@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "util/files.h"
+#include "util/files/delete_self.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdLine, int) {
     char* p = cmdLine;

@@ -14,10 +14,13 @@
 #include <cstdio>
 #include <string>
 
-#include "package/shell_dir_win.h"
-#include "util/exe_version.h"
-#include "util/sysinfo.h"
-#include "util/system_library.h"
+#include "util/files/exe_version.h"
+#include "util/system/os_version.h"
+#include "util/system/os_version_win.h"
+#include "util/system/system_folders.h"
+#include "util/system/win64.h"
+#include "util/win/system_library_win.h"
+#include "vars/shell_dir_win.h"
 
 namespace {
 
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
     Put("kernel32Product", kv::GetProductVersion(kv::SystemFolder(true) + "kernel32.dll", 1, 4));
     Put("programFolder", kv::ProgramFolder(false));
     Put("programFolderSlash", kv::ProgramFolder(true));
-    Put("programName", kv::ProgramPath(true));
+    Put("programName", kv::ModuleProgramPath(true));
 
     FILE* f = std::fopen(argv[1], "wb");
     if (!f) return 3;

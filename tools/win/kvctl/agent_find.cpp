@@ -1,8 +1,8 @@
 #include "agent_find.h"
 
 #include "package/agent_names.h"
-#include "util/path_text.h"
-#include "util/window_helpers.h"
+#include "util/text/path_text.h"
+#include "util/ui/window_helpers_win.h"
 
 namespace kvctl {
 namespace {

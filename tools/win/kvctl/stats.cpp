@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kvctl {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "util/kdebug.h"
-#include "util/kdebug_protocol.h"
-#include "util/win_handle.h"
+#include "util/trace/trace_channel.h"
+#include "util/trace/trace_protocol.h"
+#include "util/win/handle_win.h"
 
 namespace {
 

@@ -15,11 +15,14 @@
 #include <string>
 #include <thread>
 
-#include "autoupdate/update_cycle_rules.h"
+#include "autoupdate/update_cycle.h"
 #include "dialogs/inform_dialog_win.h"
-#include "dialogs/msgbox_win.h"
-#include "util/progress.h"
+#include "dialogs/standard_boxes_win.h"
+#include "util/ui/progress.h"
+#include "window/main_progress.h"
+#include "window/main_status.h"
 #include "window/main_window.h"
+#include "window/main_window_win.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "record.h"
 #include "switches.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace {
 

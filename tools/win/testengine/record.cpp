@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace kv::testengine {
 namespace {

@@ -12,7 +12,7 @@
 #include "../testengine/record.h"
 #include "../testengine/switches.h"
 #include "product_record.h"
-#include "util/win_handle.h"
+#include "util/win/handle_win.h"
 
 namespace {
 

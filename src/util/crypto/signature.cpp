@@ -1,0 +1,51 @@
+// The portable half of signature checking: key texts, sizes, and the
+// message digest in front of the provider's verification.
+#include "util/crypto/signature.h"
+
+#include "util/crypto/sha256.h"
+
+namespace kv {
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string PublicKeyFromText(const std::string& text) {
+    if (text.size() != kPublicKeyTextLength) return std::string();
+    std::string xy(kPublicKeyBytes, '\0');
+    for (size_t i = 0; i < kPublicKeyBytes; ++i) {
+        const int high = HexDigit(text[2 * i]);
+        const int low = HexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0) return std::string();
+        xy[i] = char(high << 4 | low);
+    }
+    return xy;
+}
+
+std::string PublicKeyText(const std::string& xy) {
+    if (xy.size() != kPublicKeyBytes) return std::string();
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(kPublicKeyTextLength);
+    for (const char c : xy) {
+        text.push_back(kDigits[uint8_t(c) >> 4]);
+        text.push_back(kDigits[uint8_t(c) & 0xF]);
+    }
+    return text;
+}
+
+bool VerifyDetachedSignature(const std::string& message, const std::string& signature,
+                             const std::string& publicKeyText) {
+    const std::string xy = PublicKeyFromText(publicKeyText);
+    if (xy.empty() || signature.size() != kSignatureBytes) return false;
+    const std::string digest = Sha256Of(message);
+    return !digest.empty() && VerifyDigestSignature(digest, signature, xy);
+}
+
+}  // namespace kv

@@ -1,0 +1,105 @@
+// Deleting files by pattern and whole folder trees. Each step drops its
+// own failure and goes on, so that one stubborn file does not keep the
+// rest of a temporary folder on disk. A link (junction, symbolic link) is
+// never entered: anyone may plant one in a folder that an elevated setup
+// is about to delete, pointing at what they want deleted.
+#include <windows.h>
+
+#include <exception>
+#include <vector>
+
+#include "util/files/delete_files.h"
+#include "util/files/file_exists.h"
+#include "util/files/links.h"
+#include "util/text/path_text.h"
+#include "util/win/find_handle_win.h"
+
+namespace kv {
+namespace {
+
+bool IsDotEntry(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+struct Entry {
+    std::string name;
+    DWORD attributes = 0;
+
+    bool Folder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+    bool Link() const { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+};
+
+// The entries matching the pattern, folders or everything else, with the
+// attributes the listing gives (those of a link itself, not of its
+// target). The search is finished before anything is deleted, so that
+// deleting does not disturb it.
+std::vector<Entry> ListEntries(const std::string& pattern, bool folders) {
+    std::vector<Entry> entries;
+    WIN32_FIND_DATAA data{};
+    const FindHandle find = FindFirst(pattern, data);
+    if (!find) return entries;
+    do {
+        Entry entry{data.cFileName, data.dwFileAttributes};
+        if (entry.Folder() == folders && !IsDotEntry(data.cFileName)) entries.push_back(std::move(entry));
+    } while (FindNextFileA(find.get(), &data));
+    return entries;
+}
+
+}  // namespace
+
+bool DeleteFiles(const std::string& pattern, bool clearAttributes) {
+    std::vector<Entry> entries;
+    try {
+        entries = ListEntries(pattern, false);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::string folder = ExtractFilePath(pattern);
+    for (const Entry& entry : entries) {
+        try {
+            const std::string path = folder + entry.name;
+            // Setting a link's attributes would set its target's.
+            if (entry.Link()) {
+                RemoveLink(path);
+                continue;
+            }
+            if (clearAttributes) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(path.c_str());
+        } catch (const std::exception&) {
+        }
+    }
+    return !entries.empty();
+}
+
+bool DeleteTree(const std::string& folder, bool clearAttributes) {
+    if (folder.empty() || !FolderExists(folder)) return false;
+    // A link given as the folder goes itself; what it points at stays.
+    if (IsLink(folder)) {
+        RemoveLink(folder);
+        return !FolderExists(folder);
+    }
+    try {
+        DeleteFiles(folder + "\\*.*", clearAttributes);
+    } catch (const std::exception&) {
+    }
+    try {
+        for (const Entry& entry : ListEntries(folder + "\\*.*", true)) {
+            try {
+                const std::string sub = folder + "\\" + entry.name;
+                // The sub-folder is looked at again when the call starts,
+                // so that one swapped for a link since the listing is
+                // not entered either.
+                if (entry.Link())
+                    RemoveLink(sub);
+                else
+                    DeleteTree(sub, clearAttributes);
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    RemoveDirectoryA(folder.c_str());
+    return !FolderExists(folder);
+}
+
+}  // namespace kv

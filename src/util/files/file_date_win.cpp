@@ -1,0 +1,18 @@
+// A file's date in the packed form the package entries carry.
+#include <windows.h>
+
+#include "util/files/file_date.h"
+
+namespace kv {
+
+int32_t FileDosDateTime(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    FILETIME local{};
+    WORD date = 0, time = 0;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+        !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &date, &time))
+        return 0;
+    return int32_t(uint32_t(date) << 16 | time);
+}
+
+}  // namespace kv

@@ -1,0 +1,67 @@
+#include "util/process/process_start_win.h"
+
+#include <vector>
+
+#include "util/ui/message_pump.h"
+
+namespace kv {
+namespace {
+
+constexpr int64_t kExitPollMs = 500;
+
+}  // namespace
+
+bool IsFullPath(const std::string& path) {
+    const bool driveRoot = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
+    const bool share = path.size() >= 3 && path[0] == '\\' && path[1] == '\\';
+    return driveRoot || share;
+}
+
+KernelHandle StartProcess(const ProcessStart& start) {
+    if (!IsFullPath(start.program)) {
+        // A bare or relative name would be searched for, beside this
+        // program first.
+        SetLastError(ERROR_BAD_PATHNAME);
+        return KernelHandle();
+    }
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = WORD(start.showState);
+    if (start.startupFeedback) si.dwFlags |= STARTF_FORCEONFEEDBACK;
+    const bool streams = start.stdInput != nullptr && start.stdOutput != nullptr && start.stdError != nullptr;
+    if (streams) {
+        si.dwFlags |= STARTF_USESTDHANDLES;
+        si.hStdInput = start.stdInput;
+        si.hStdOutput = start.stdOutput;
+        si.hStdError = start.stdError;
+    }
+    // CreateProcessA may write into the command line.
+    std::vector<char> line(start.commandLine.begin(), start.commandLine.end());
+    line.push_back('\0');
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(start.program.c_str(), line.data(), nullptr, nullptr, streams ? TRUE : FALSE,
+                        start.creationFlags, nullptr, nullptr, &si, &pi))
+        return KernelHandle();
+    const KernelHandle thread(pi.hThread);
+    return KernelHandle(pi.hProcess);
+}
+
+KernelHandle StartProcess(const std::string& program, const std::string& commandLine, int showState) {
+    ProcessStart start;
+    start.program = program;
+    start.commandLine = commandLine;
+    start.showState = showState;
+    return StartProcess(start);
+}
+
+void WaitForProcessEnd(HANDLE process) {
+    for (;;) {
+        WaitMs(0, kExitPollMs);
+        DWORD code = 0;
+        if (!GetExitCodeProcess(process, &code) || code != STILL_ACTIVE) return;
+        if (WaitForSingleObject(process, 0) != WAIT_TIMEOUT) return;
+    }
+}
+
+}  // namespace kv
