@@ -27,6 +27,7 @@
 #include "vars/folder_vars_win.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
+#include "window/private_messages.h"
 
 namespace kv {
 namespace {
@@ -70,15 +71,6 @@ bool PutQuestion(UpdatePrompt prompt, const std::string& text, int64_t afterMs) 
     return proceed;
 }
 
-// The folder the update is extracted into. A cycle removes it at its
-// end, so a later cycle of the same agent makes it afresh.
-std::string UpdateTempFolder() {
-    std::string folder = SetupTempFolder();
-    if (!folder.empty() && !FolderExists(folder) && MakeFreshTempFolder(folder) == FreshFolder::Refused)
-        folder.clear();
-    return folder;
-}
-
 // The stored update setup: where the download put it.
 std::string UpdateSetupFile() { return RunPackageFolder() + ExtractFileName(NameOfUpdateFile()); }
 
@@ -104,15 +96,20 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested, std::unique
     const std::string setupFile = UpdateSetupFile();
     const std::string arguments = OriginalInfoArgument(InfoFilePath());
     SetAgentActivity(AgentUpdating);
-    PostNotify(42, 1);
+    PostNotify(NotifyUpdateRun, NotifyBefore);
     Mark(10);
-    const std::string tempFolder = UpdateTempFolder();
-    const bool result =
-        ExtractAndRunEngine(tempFolder, setupFile, Trim(RunPackage().AgentExeName()), !BackgroundUpdate(), arguments);
+    bool result = false;
+    {
+        // The folder the update is extracted into, made afresh for this
+        // cycle and removed at the end of the setup's run, also when
+        // something below should throw.
+        const ScopedTempFolder tempFolder = MakeSetupTempFolder();
+        result = ExtractAndRunEngine(tempFolder.Path(), setupFile, Trim(RunPackage().AgentExeName()),
+                                     !BackgroundUpdate(), arguments);
+    }
     held.reset();
-    if (!tempFolder.empty()) DeleteTree(tempFolder, false);
     Mark(11);
-    PostNotify(42, 2);
+    PostNotify(NotifyUpdateRun, NotifyAfter);
 
     if (result) WriteVersionOriginal(VersionNew());
     DeleteAgentDownload(setupFile);
@@ -149,11 +146,11 @@ bool RunCycle() {
 
     Mark(6);
     SetAgentActivity(AgentDownloading);
-    PostNotify(41, 1);
+    PostNotify(NotifyFileDownload, NotifyBefore);
     std::string error;
     std::unique_ptr<ByteSource> held;
     const bool fetched = DownloadFileAU(DownloadURL_UPDATE(), NameOfUpdateFile(), AgentFile::Setup, error, held);
-    PostNotify(41, 2);
+    PostNotify(NotifyFileDownload, NotifyAfter);
     if (!fetched) return false;
 
     const bool installForced = RequestConfirmationBeforeInstallForce();
@@ -170,7 +167,6 @@ bool RunCycle() {
 }  // namespace
 
 bool PerformAutoUpdate() {
-    const UpdateCycleScope running;
     LogLine("PerformAutoUpdate() - START");
     Mark(4);
     bool result = false;

@@ -16,7 +16,10 @@ namespace kv {
 
 void RunSpanRelaunch() {
     const std::string stub = CommandLineProgramPath();
-    const std::string folder = SetupTempFolder();
+    ScopedTempFolder owned = MakeSetupTempFolder();
+    // The copy runs from the folder and removes it at its end.
+    const std::string folder = owned.Path();
+    owned.Keep();
     // The copy goes only into a plain folder made for it, never through a
     // link planted at the folder's name.
     if (folder.empty()) {
@@ -28,7 +31,7 @@ void RunSpanRelaunch() {
     // and this process ends in any case.
     CopyFileA(stub.c_str(), copy.c_str(), FALSE);
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
-    TraceLine(std::to_string(GetCurrentProcessId()) + " ==== span relaunch >>" + commandLine + "<<");
+    TraceLine(ProcessIdText() + " ==== span relaunch >>" + commandLine + "<<");
     StartProcess(copy, commandLine, SW_HIDE);
 }
 

@@ -27,8 +27,8 @@ void DispatchWaiting() {
 void DispatchMessages() {
     try {
         DispatchWaiting();
-    } catch (const std::exception& e) {
-        TraceException(e, "YieldX", "");
+    } catch (...) {
+        TraceCaught("YieldX", "");
     }
 }
 
