@@ -317,7 +317,7 @@ TEST_F(UpdateTest, TestModeTakesTheUpdateFromTheTestFolderWithoutTheServer) {
     ASSERT_TRUE(WriteWholeFile(testFolder + "\\acme.info", InfoText(u, setup.size(), UpdateUrl())));
     SYSTEMTIME today{};
     GetLocalTime(&today);
-    const TestModeValues testMode("1", DayText(today), testFolder);
+    const TestModeValues testMode("1", TestModeDay(today), testFolder);
     ASSERT_TRUE(testMode.Ok());
     StartProduct();
     RunningAgent agent;

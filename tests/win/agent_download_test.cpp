@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,28 +118,16 @@ private:
     WorkerThread worker_;
 };
 
-// The test-mode values of the current user for today, read at once;
-// removed and read again at the end.
+// The test-mode values for today where this process's agent code reads
+// them, read at once; removed and read again at the end.
 class TestModeOn {
 public:
     explicit TestModeOn(const std::string& folder) {
-        SYSTEMTIME t{};
-        GetLocalTime(&t);
-        static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-        char day[16];
-        snprintf(day, sizeof day, "%02u-%s-%04u", unsigned(t.wDay), months[t.wMonth - 1], unsigned(t.wYear));
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-            Set(key, "TestMode", "1");
-            Set(key, "TestModeDate", day);
-            Set(key, "TestModeURL", folder);
-            RegCloseKey(key);
-        }
-        on_ = kv::CheckTestMode(true);
+        values_.emplace("1", TodayTestModeDay(), folder);
+        on_ = values_->Ok() && kv::CheckTestMode(true);
     }
     ~TestModeOn() {
-        RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+        values_.reset();
         kv::CheckTestMode(true);
     }
     TestModeOn(const TestModeOn&) = delete;
@@ -146,10 +135,7 @@ public:
     bool On() const { return on_; }
 
 private:
-    static constexpr const char* kKey = "Software\\Brevandt\\Kavrix\\AutoUpdate";
-    static void Set(HKEY key, const char* name, const std::string& value) {
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
-    }
+    std::optional<TestModeValues> values_;
     bool on_ = false;
 };
 
