@@ -48,15 +48,17 @@ constexpr const char* kCancelled = "!";
 std::string Pid() { return IntToStr(int64_t(GetCurrentProcessId())); }
 
 // The running stub's own file, as the agent program, into the setup's
-// temporary folder with the stub's date.
-void WriteAgentProgram(const std::string& agentName) {
+// temporary folder with the stub's date. Without a folder there is no
+// place for it: a path built from an empty one names the drive's root.
+void WriteAgentProgram(const std::string& tempFolder, const std::string& agentName) {
     const std::string name = ExtractFileName(agentName);
     if (!IsPlainFileName(name)) {
         TraceLine(Pid() + " New AU-Agent: no usable name in " + agentName);
         return;
     }
+    if (tempFolder.empty()) return;
     const std::string stub = CommandLineProgramPath();
-    const std::string target = SetupTempFolder() + "\\" + name;
+    const std::string target = tempFolder + "\\" + name;
     const bool written =
         WriteFileText(target, InternetAgentProgram(ReadFilePart(stub, 0, 0)), FileDosDateTime(stub), false);
     TraceLine(Pid() + " New AU-Agent: " + target + (written ? "" : " (could not be written)"));
@@ -183,13 +185,20 @@ void RunInternetSetup(const std::string& agentName) {
     // Nothing may unwind past the flow: the timer is stopped, so the loop
     // would never end.
     try {
+        // Something else holds the temporary folder's name: nothing is
+        // written, asked or downloaded, as for a damaged package.
+        const std::string tempFolder = SetupTempFolder();
+        if (tempFolder.empty()) {
+            ReportSetupFailed(running, std::string());
+            return;
+        }
         std::string source = running.DownloadUrl();
-        if (!agentName.empty()) WriteAgentProgram(agentName);
+        if (!agentName.empty()) WriteAgentProgram(tempFolder, agentName);
         const std::string fileName = running.DownloadFileName();
         if (!running.AlwaysDownload() && FileExists(LocalPackagePath(ProgramFolder(false), fileName)))
             source = ProgramFolder(false);
         TraceLine(Pid() + " ==== Internet setup: " + PackageAddress(source, fileName));
-        DownloadRun(running, SetupTempFolder(), source, fileName).Run();
+        DownloadRun(running, tempFolder, source, fileName).Run();
     } catch (const std::exception& e) {
         TraceException(e, "RunInternetSetup", running.DownloadUrl());
         SetRunExitCode(kExitSetupFailed);
