@@ -8,11 +8,26 @@
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
 #include "stub/span_relaunch.h"
+#include "util/files/delete_files.h"
 #include "util/process/cmdline.h"
 #include "util/process/process_start_win.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/last_error_win.h"
 
 namespace kv {
+namespace {
+
+// The copy that should have run the setup could not: the user is told why,
+// and what was made for it goes.
+void ReportRelaunchFailed(const std::string& folder, const std::string& copy, const char* what) {
+    // Before anything else sets the system's error code anew.
+    const std::string cause = LastErrorText();
+    TraceLine(std::to_string(GetCurrentProcessId()) + " ==== span relaunch failed: " + copy + " - " + cause);
+    ReportSetupError(RunPackage(), copy + "<P><P>" + what + "<P><P>" + cause);
+    DeleteTree(folder, false);
+}
+
+}  // namespace
 
 void RunSpanRelaunch() {
     const std::string stub = CommandLineProgramPath();
@@ -24,12 +39,13 @@ void RunSpanRelaunch() {
         return;
     }
     const std::string copy = YCopyPath(folder, stub);
-    // A failed copy is not reported: the start below then fails as well
-    // and this process ends in any case.
-    CopyFileA(stub.c_str(), copy.c_str(), FALSE);
+    if (!CopyFileA(stub.c_str(), copy.c_str(), FALSE)) {
+        ReportRelaunchFailed(folder, copy, "Unable to copy the setup!");
+        return;
+    }
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
     TraceLine(std::to_string(GetCurrentProcessId()) + " ==== span relaunch >>" + commandLine + "<<");
-    StartProcess(copy, commandLine, SW_HIDE);
+    if (!StartProcess(copy, commandLine, SW_HIDE)) ReportRelaunchFailed(folder, copy, "Unable to start the setup!");
 }
 
 }  // namespace kv
