@@ -9,11 +9,8 @@
 namespace kv::unpack {
 
 bool CreateDestination(const std::string& destDir) {
-    if (!destDir.empty()) {
-        MakeFolderWithParents(destDir);
-        return true;
-    }
-    SetLastError(ERROR_PATH_NOT_FOUND);
+    if (destDir.empty()) SetLastError(ERROR_PATH_NOT_FOUND);
+    else if (MakeFolderWithParents(destDir)) return true;
     ShowError(kBoxWithHeading, destDir + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
     return false;
 }
