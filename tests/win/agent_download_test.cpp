@@ -385,6 +385,41 @@ TEST_F(AgentDownload, WithAnUpdateKeyAFolderAndTheTestFolderServeTheSignatureBes
     EXPECT_TRUE(server_.Requests().empty());
 }
 
+TEST_F(AgentDownload, AnInformationFileThatCannotBeStoredIsNone) {
+    // The older file cannot be replaced: another program holds it open for
+    // reading only. It must not pass for the new one.
+    WriteInfo("[NewSetup]\r\nVersionNew=6\r\n");
+    const kv::FileHandle held(CreateFileA(Stored("acme.info").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(server_.AddFile("acme/acme.info", "[NewSetup]\r\nVersionNew=7\r\n"));
+    EXPECT_FALSE(Fetch(server_.Url("acme"), "acme.info", AgentFile::Info));
+    EXPECT_EQ(error_, Stored("acme.info") + " --- Error writing file");
+}
+
+TEST_F(AgentDownload, AnOlderSignatureThatCannotBeDeletedNeverStandsInForTheNewOne) {
+    const std::string keyFile = dir_.File("publisher.key");
+    std::string error, xy;
+    ASSERT_TRUE(kv::pack::GenerateKeyFiles(keyFile, keyFile + ".pub", error)) << error;
+    ASSERT_TRUE(kv::pack::ReadPublicKeyFile(keyFile + ".pub", xy, error)) << error;
+    UseUpdateKey(kv::PublicKeyText(xy));
+    // The server has the information file but no signature for it; the
+    // agent folder still has a signature over the same bytes from an
+    // earlier probe, held open by another program.
+    const std::string info = "[NewSetup]\r\nVersionNew=7\r\n";
+    ASSERT_TRUE(WriteWholeFile(dir_.File("acme.info"), info));
+    std::string signature;
+    ASSERT_TRUE(kv::pack::SignFile(dir_.File("acme.info"), keyFile, signature, error)) << error;
+    ASSERT_TRUE(WriteWholeFile(Stored("acme.info.sig"), signature));
+    const kv::FileHandle held(CreateFileA(Stored("acme.info.sig").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(server_.AddFile("acme/acme.info", info));
+    EXPECT_FALSE(Fetch(server_.Url("acme"), "acme.info", AgentFile::Info));
+    EXPECT_EQ(error_, Stored("acme.info.sig") + " --- Error deleting file");
+    EXPECT_FALSE(FileExists(Stored("acme.info")));
+}
+
 // ---- The update setup and the inform file ----------------------------------------
 
 TEST_F(AgentDownload, AnUpdateSetupWithTheProductsTokenIsStoredAndAccepted) {
