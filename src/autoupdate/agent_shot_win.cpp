@@ -34,14 +34,13 @@ bool g_probeArmed = true;
 // Lets the requested check's last progress be seen before the window goes.
 constexpr int64_t kRequestedCheckEndMs = 1000;
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 // The information file from the package's update address into the agent
 // folder, with the listener told before and after.
 bool FetchInfoFile(std::string& error) {
-    PostNotify(NotifyInfoDownload, 1);
+    PostNotify(NotifyInfoDownload, NotifyBefore);
     const bool fetched = DownloadFileAU(RunPackage().UpdateUrl(), InfoFilePath(), AgentFile::Info, error);
-    PostNotify(NotifyInfoDownload, 2);
+    PostNotify(NotifyInfoDownload, NotifyAfter);
     return fetched;
 }
 
@@ -49,7 +48,7 @@ bool FetchInfoFile(std::string& error) {
 // An update the running product kept from its run takes the record back,
 // so that the next probe makes the offer again.
 void PerformEligibleShot() {
-    TraceLine(Pid() + " ==== PerformShot-1 ====");
+    TraceLine(ProcessIdText() + " ==== PerformShot-1 ====");
     const int64_t reAskBefore = ReAskSecondsLast();
     const int32_t stampBefore = StampOriginal();
     WriteReAskSecondsLast(NowSeconds());
@@ -69,7 +68,7 @@ void PerformEligibleShot() {
                 break;
         }
     }
-    TraceLine(Pid() + " ==== PerformShot-2 ====");
+    TraceLine(ProcessIdText() + " ==== PerformShot-2 ====");
 }
 
 // A requested check that found nothing due says why.
@@ -77,7 +76,7 @@ void ReportNothingDue(int32_t code, const std::string& reason, const std::string
     const bool testMode = CheckTestMode(false);
     std::string systemText;
     const bool connected = InternetConnected(systemText);
-    TraceLine(Pid() + " TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
+    TraceLine(ProcessIdText() + " TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
     const int charset = int(MsgBoxCharSet());
     switch (ShotReportFor(testMode, connected, fetchError)) {
         case ShotReport::NoConnection:
@@ -123,7 +122,7 @@ void AskCheckNow(int& status) {
 }
 
 void PerformShot() {
-    TraceLine(Pid() + " Fire  " + ReadableTimeText(NowSeconds()));
+    TraceLine(ProcessIdText() + " Fire  " + ReadableTimeText(NowSeconds()));
     CheckTestMode(true);
     SetAgentActivity(AgentChecking);
     std::string fetchError;
@@ -152,12 +151,12 @@ void RunAgentShot() {
     try {
         CheckTestMode(false);
         int status = ShotTimeStatus();
-        TraceLine(Pid() + " ShotTimeStatus=" + std::to_string(status));
+        TraceLine(ProcessIdText() + " ShotTimeStatus=" + std::to_string(status));
         if (status == ShotProbeOnce) g_probeArmed = false;
         if (status >= ShotProbe && (AgentTestCycleState() == TestCycleServing || AskBeforeCheck())) AskCheckNow(status);
         if (status >= ShotProbe) PerformShot();
-    } catch (const std::exception& e) {
-        TraceException(e, "RunAgentShot", std::string());
+    } catch (...) {
+        TraceCaught("RunAgentShot", std::string());
     }
 }
 

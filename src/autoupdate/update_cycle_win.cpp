@@ -26,6 +26,7 @@
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
 #include "window/main_window.h"
+#include "window/private_messages.h"
 
 namespace kv {
 namespace {
@@ -69,22 +70,13 @@ bool PutQuestion(UpdatePrompt prompt, const std::string& text, int64_t afterMs) 
     return proceed;
 }
 
-// The folder the update is extracted into. A cycle removes it at its
-// end, so a later cycle of the same agent makes it afresh.
-std::string UpdateTempFolder() {
-    std::string folder = SetupTempFolder();
-    if (!folder.empty() && !FolderExists(folder) && MakeFreshTempFolder(folder) == FreshFolder::Refused)
-        folder.clear();
-    return folder;
-}
-
 // The stored update setup: where the download put it.
 std::string UpdateSetupFile() { return RunPackageFolder() + ExtractFileName(NameOfUpdateFile()); }
 
 // The product asked to end is still there: its files stay in use, so the
 // update does not run. The download goes and the offer stands.
 UpdateOutcome KeepRunningProduct(const std::string& processPath) {
-    TraceLine(std::to_string(GetCurrentProcessId()) + " product still running, update not run: " + processPath);
+    TraceLine(ProcessIdText() + " product still running, update not run: " + processPath);
     LogLine("Shut Down Process() - the product is still running: " + processPath);
     DeleteAgentDownload(UpdateSetupFile());
     // A window that has gone ends the agent's run: nobody reads a box.
@@ -113,14 +105,19 @@ UpdateOutcome InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     const std::string setupFile = UpdateSetupFile();
     const std::string arguments = OriginalInfoArgument(InfoFilePath());
     SetAgentActivity(AgentUpdating);
-    PostNotify(42, 1);
+    PostNotify(NotifyUpdateRun, NotifyBefore);
     Mark(10);
-    const std::string tempFolder = UpdateTempFolder();
-    const bool result =
-        ExtractAndRunEngine(tempFolder, setupFile, Trim(RunPackage().AgentExeName()), !BackgroundUpdate(), arguments);
-    if (!tempFolder.empty()) DeleteTree(tempFolder, false);
+    bool result = false;
+    {
+        // The folder the update is extracted into, made afresh for this
+        // cycle and removed at the end of the setup's run, also when
+        // something below should throw.
+        const ScopedTempFolder tempFolder = MakeSetupTempFolder();
+        result = ExtractAndRunEngine(tempFolder.Path(), setupFile, Trim(RunPackage().AgentExeName()),
+                                     !BackgroundUpdate(), arguments);
+    }
     Mark(11);
-    PostNotify(42, 2);
+    PostNotify(NotifyUpdateRun, NotifyAfter);
 
     if (result) WriteVersionOriginal(VersionNew());
     DeleteAgentDownload(setupFile);
@@ -157,10 +154,10 @@ UpdateOutcome RunCycle() {
 
     Mark(6);
     SetAgentActivity(AgentDownloading);
-    PostNotify(41, 1);
+    PostNotify(NotifyFileDownload, NotifyBefore);
     std::string error;
     const bool fetched = DownloadFileAU(DownloadURL_UPDATE(), NameOfUpdateFile(), AgentFile::Setup, error);
-    PostNotify(41, 2);
+    PostNotify(NotifyFileDownload, NotifyAfter);
     if (!fetched) return UpdateOutcome::NotUpdated;
 
     const bool installForced = RequestConfirmationBeforeInstallForce();
@@ -176,7 +173,6 @@ UpdateOutcome RunCycle() {
 }  // namespace
 
 UpdateOutcome PerformAutoUpdate() {
-    const UpdateCycleScope running;
     LogLine("PerformAutoUpdate() - START");
     Mark(4);
     UpdateOutcome outcome = UpdateOutcome::NotUpdated;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "inet/bytes_rate.h"
+#include "inet/download_abort.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download.h"
 #include "inet/prog_bar.h"
@@ -15,9 +16,8 @@
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
-#include "util/win/find_handle_win.h"
 #include "util/win/last_error_win.h"
-#include "window/download_abort.h"
+#include "util/win/owners_win.h"
 
 namespace kv {
 namespace {
@@ -25,7 +25,6 @@ namespace {
 // Message pumping before a read when messages wait.
 constexpr int64_t kPaceMs = 2;
 
-std::string Pid() { return IntToStr(int64_t(GetCurrentProcessId())); }
 
 // Keeps the window responsive between reads: its close button sets the
 // abort flag that the loop reads after every chunk. Only when something
@@ -208,9 +207,9 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
             }
         }
     }
-    if (!errorText.empty()) TraceLine(Pid() + " HTTP_DownloadFile_Incremental: " + errorText);
+    if (!errorText.empty()) TraceLine(ProcessIdText() + " HTTP_DownloadFile_Incremental: " + errorText);
     if (transferred)
-        TraceLine(Pid() + " DownloadTime: " + IntToStr(MillisecondsNow() - started) + " MS, " +
+        TraceLine(ProcessIdText() + " DownloadTime: " + IntToStr(MillisecondsNow() - started) + " MS, " +
                   IntToStr(int64_t(done)) + " bytes, " + HttpShownName(url));
     return complete;
 }

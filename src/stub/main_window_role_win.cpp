@@ -6,15 +6,12 @@
 
 #include "autoupdate/agent_messages.h"
 #include "autoupdate/agent_tick.h"
-#include "autoupdate/update_cycle.h"
 #include "inet/wininet_module.h"
 #include "package/agent_names.h"
 #include "package/package_reader.h"
 #include "package/run_package.h"
 #include "setup/stub_setup.h"
-#include "setup/temp_folder.h"
 #include "stub/agent_control.h"
-#include "util/files/delete_files.h"
 #include "util/process/cmdline.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
@@ -28,17 +25,6 @@ void OnTimer() {
         AgentTimerTick();
     else
         RunSetupFlow();
-}
-
-// Nothing may be extracted in vain: a window closed during a setup takes
-// the setup's folder with it. While the setup flow runs, the unpacker may
-// still be writing into the folder; the flow stops it and removes the
-// folder itself once it has returned. The agent's update cycle does the
-// same with the folder of the update it runs.
-void OnDestroy() {
-    if (SetupFlowRunning() || UpdateCycleRunning()) return;
-    const std::string& folder = KeptSetupTempFolder();
-    if (!folder.empty()) DeleteTree(folder, false);
 }
 
 MainWindowLook LookOf(const TGFileInfo& package) {
@@ -55,7 +41,6 @@ MainWindowLook LookOf(const TGFileInfo& package) {
 void InstallMainWindowHooks() {
     MainWindowHooks hooks;
     hooks.onTimer = OnTimer;
-    hooks.onDestroy = OnDestroy;
     hooks.onTeardown = UnloadWinINet;
     hooks.onPrivateMessage = OnAgentControlMessage;
     SetMainWindowHooks(hooks);
@@ -71,7 +56,7 @@ void RunStubMainWindow() {
                       failure))
         return;
     // Nothing ran: the run ends as a failed setup, and says why.
-    TraceLine(std::to_string(GetCurrentProcessId()) + " ==== main window failed: " + failure);
+    TraceLine(ProcessIdText() + " ==== main window failed: " + failure);
     LogLine("ERROR: " + failure);
     ReportSetupError(RunPackage(), failure);
 }

@@ -8,7 +8,6 @@
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
 #include "stub/span_relaunch.h"
-#include "util/files/delete_files.h"
 #include "util/process/cmdline.h"
 #include "util/process/process_start_win.h"
 #include "util/trace/trace_channel.h"
@@ -17,21 +16,22 @@
 namespace kv {
 namespace {
 
-// The copy that should have run the setup could not: the user is told why,
-// and what was made for it goes.
-void ReportRelaunchFailed(const std::string& folder, const std::string& copy, const char* what) {
+// The copy that should have run the setup could not: the user is told why.
+void ReportRelaunchFailed(const std::string& copy, const char* what) {
     // Before anything else sets the system's error code anew.
     const std::string cause = LastErrorText();
-    TraceLine(std::to_string(GetCurrentProcessId()) + " ==== span relaunch failed: " + copy + " - " + cause);
+    TraceLine(ProcessIdText() + " ==== span relaunch failed: " + copy + " - " + cause);
     ReportSetupError(RunPackage(), copy + "<P><P>" + what + "<P><P>" + cause);
-    DeleteTree(folder, false);
 }
 
 }  // namespace
 
 void RunSpanRelaunch() {
     const std::string stub = CommandLineProgramPath();
-    const std::string folder = SetupTempFolder();
+    // Removed again unless the copy runs from it (the copy removes it at
+    // its end).
+    ScopedTempFolder owned = MakeSetupTempFolder();
+    const std::string folder = owned.Path();
     // The copy goes only into a plain folder made for it, never through a
     // link planted at the folder's name.
     if (folder.empty()) {
@@ -40,12 +40,16 @@ void RunSpanRelaunch() {
     }
     const std::string copy = YCopyPath(folder, stub);
     if (!CopyFileA(stub.c_str(), copy.c_str(), FALSE)) {
-        ReportRelaunchFailed(folder, copy, "Unable to copy the setup!");
+        ReportRelaunchFailed(copy, "Unable to copy the setup!");
         return;
     }
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
-    TraceLine(std::to_string(GetCurrentProcessId()) + " ==== span relaunch >>" + commandLine + "<<");
-    if (!StartProcess(copy, commandLine, SW_HIDE)) ReportRelaunchFailed(folder, copy, "Unable to start the setup!");
+    TraceLine(ProcessIdText() + " ==== span relaunch >>" + commandLine + "<<");
+    if (!StartProcess(copy, commandLine, SW_HIDE)) {
+        ReportRelaunchFailed(copy, "Unable to start the setup!");
+        return;
+    }
+    owned.Keep();
 }
 
 }  // namespace kv

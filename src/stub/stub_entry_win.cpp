@@ -26,7 +26,6 @@
 namespace kv {
 namespace {
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 bool TopWindowOfClassExists(const std::string& className) {
     return !className.empty() && FindWindowA(className.c_str(), nullptr) != nullptr;
@@ -85,7 +84,7 @@ void DoRunStubWin() {
 unsigned RunStubEntry() {
     const std::string& raw = RawCommandLine();
     const std::string& path = CommandLineProgramPath();
-    TraceLine(Pid() + " ==== STUB START ====> " + raw + "<");
+    TraceLine(ProcessIdText() + " ==== STUB START ====> " + raw + "<");
 
     OpenRunPackage(path);
     SetRunLogEnabled(ThisIs_AutoUpdateProg() && RunPackage().AgentLogEnabled());
@@ -96,12 +95,12 @@ unsigned RunStubEntry() {
     LogLine("=== START === " + path);
     LogLine("CommandLine=" + raw);
     LogLine("Agent Version=" + GetExeVersion(std::string()));
-    TraceLine(Pid() + " ==== ThisIs_AutoUpdateProg=" + BoolText(ThisIs_AutoUpdateProg()));
+    TraceLine(ProcessIdText() + " ==== ThisIs_AutoUpdateProg=" + BoolText(ThisIs_AutoUpdateProg()));
 
     DoRunStubWin();
 
     FreeRunPackage();
-    TraceLine(Pid() + " ==== STUB END ====> " + raw + "<");
+    TraceLine(ProcessIdText() + " ==== STUB END ====> " + raw + "<");
     TraceLine("");
     LogLine("=== EXIT === " + path);
     LogLine("");

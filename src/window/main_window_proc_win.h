@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "util/win/gdi_handle_win.h"
+#include "util/win/owners_win.h"
 #include "window/main_window.h"
 
 namespace kv {

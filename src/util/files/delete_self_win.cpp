@@ -9,7 +9,7 @@
 #include "util/files/links.h"
 #include "util/process/process_start_win.h"
 #include "util/system/system_folders.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "util/win/reg_key_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv {
 namespace {
@@ -25,7 +25,7 @@ std::string ReadRegistryValue(const std::string& keyPath, const std::string& val
     const RegistryKeyPath path = SplitRegistryKeyPath(keyPath);
     RegKey key;
     const REGSAM access = KEY_READ | (view64 ? KEY_WOW64_64KEY : 0);
-    if (key.open(RootHandle(path.root), path.subKey.c_str(), access) != ERROR_SUCCESS) return def;
+    if (OpenRegKey(key, RootHandle(path.root), path.subKey.c_str(), access) != ERROR_SUCCESS) return def;
     std::vector<char> buffer(kValueBufferSize);
     DWORD type = 0;
     DWORD size = kValueBufferSize;

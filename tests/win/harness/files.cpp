@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "harness/deadline.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv::test {
 

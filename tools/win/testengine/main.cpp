@@ -12,7 +12,7 @@
 
 #include "record.h"
 #include "switches.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv::testengine {
 namespace {
