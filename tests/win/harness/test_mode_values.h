@@ -9,7 +9,7 @@
 #include <string>
 
 #include "util/files/folder_security_win.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv::test {
 
