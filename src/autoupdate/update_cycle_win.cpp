@@ -27,6 +27,7 @@
 #include "vars/folder_vars_win.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
+#include "window/main_window.h"
 #include "window/private_messages.h"
 
 namespace kv {
@@ -74,10 +75,21 @@ bool PutQuestion(UpdatePrompt prompt, const std::string& text, int64_t afterMs) 
 // The stored update setup: where the download put it.
 std::string UpdateSetupFile() { return RunPackageFolder() + ExtractFileName(NameOfUpdateFile()); }
 
+// The product asked to end is still there: its files stay in use, so the
+// update does not run. The download goes and the offer stands.
+UpdateOutcome KeepRunningProduct(const std::string& processPath) {
+    TraceLine(ProcessIdText() + " product still running, update not run: " + processPath);
+    LogLine("Shut Down Process() - the product is still running: " + processPath);
+    DeleteAgentDownload(UpdateSetupFile());
+    // A window that has gone ends the agent's run: nobody reads a box.
+    if (!MainWindowEnded()) ShowUpdateNotice(kBoxPlain, ProductStillRunningText);
+    return UpdateOutcome::ProductRunning;
+}
+
 // The steps from the shut-down on; the download has been accepted.
 // `held` keeps the checked update setup from changing until the engine
 // has started from it.
-bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested, std::unique_ptr<ByteSource> held) {
+UpdateOutcome InstallUpdate(const UpdateQuestionTexts& texts, bool requested, std::unique_ptr<ByteSource> held) {
     Mark(7);
     SetInstallFolders(TargetDir(), SharedDir(), AuxiliaryDir());
     const std::string processPath = ExpandVariables(RunningProcess(), "\\", true, true);
@@ -88,10 +100,15 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested, std::unique
     LogLine("Shut Down Process() - START  (" + processPath + ")  Method: " + methodText);
     if (method == ShutDownKind::AskToClose) AskProductClosed(processPath, CloseProductText(texts, processPath));
     Mark(8);
-    ApplyShutDownMethod(processPath, method);
+    const bool gone = ApplyShutDownMethod(processPath, method);
     Mark(9);
     LogLine("Shut Down Process() - END");
-    const bool restart = RestartProcess() && ShutDownByAgent(wasRunning, IsProcessRunning(processPath));
+    if (!gone && UpdateNeedsProductGone(method)) {
+        // Let go of the setup first: a held file cannot be deleted.
+        held.reset();
+        return KeepRunningProduct(processPath);
+    }
+    const bool restart = RestartProcess() && ShutDownByAgent(wasRunning, !gone);
 
     const std::string setupFile = UpdateSetupFile();
     const std::string arguments = OriginalInfoArgument(InfoFilePath());
@@ -129,10 +146,10 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested, std::unique
     TraceLine(RestartDecisionLine(restart, restartAnswer, processPath));
     // Also after a failed setup: the product the agent stopped comes back.
     if (restart && restartAnswer) RestartProduct(processPath);
-    return result;
+    return result ? UpdateOutcome::Updated : UpdateOutcome::NotUpdated;
 }
 
-bool RunCycle() {
+UpdateOutcome RunCycle() {
     Mark(5);
     const UpdateQuestionTexts texts = LoadTexts();
     const bool requested = AgentTestCycleState() == TestCycleServing;
@@ -142,7 +159,7 @@ bool RunCycle() {
     if (!PutQuestion(PromptFor(RequestConfirmationBeforeDownload(), downloadForced, requested),
                      DownloadQuestionText(texts, RequestConfirmationBeforeInstall(), downloadForced, programName),
                      kAfterDownloadQuestionMs))
-        return false;
+        return UpdateOutcome::NotUpdated;
 
     Mark(6);
     SetAgentActivity(AgentDownloading);
@@ -151,7 +168,7 @@ bool RunCycle() {
     std::unique_ptr<ByteSource> held;
     const bool fetched = DownloadFileAU(DownloadURL_UPDATE(), NameOfUpdateFile(), AgentFile::Setup, error, held);
     PostNotify(NotifyFileDownload, NotifyAfter);
-    if (!fetched) return false;
+    if (!fetched) return UpdateOutcome::NotUpdated;
 
     const bool installForced = RequestConfirmationBeforeInstallForce();
     if (!PutQuestion(PromptFor(RequestConfirmationBeforeInstall(), installForced, requested),
@@ -159,21 +176,21 @@ bool RunCycle() {
         // Declined: nothing of the update stays behind in the agent folder.
         held.reset();
         DeleteAgentDownload(UpdateSetupFile());
-        return false;
+        return UpdateOutcome::NotUpdated;
     }
     return InstallUpdate(texts, requested, std::move(held));
 }
 
 }  // namespace
 
-bool PerformAutoUpdate() {
+UpdateOutcome PerformAutoUpdate() {
     LogLine("PerformAutoUpdate() - START");
     Mark(4);
-    bool result = false;
-    if (!DownloadURL_UPDATE().empty() && !NameOfUpdateFile().empty()) result = RunCycle();
+    UpdateOutcome outcome = UpdateOutcome::NotUpdated;
+    if (!DownloadURL_UPDATE().empty() && !NameOfUpdateFile().empty()) outcome = RunCycle();
     Mark(13);
-    LogLine("PerformAutoUpdate() - END    Result=" + BoolText(result));
-    return result;
+    LogLine("PerformAutoUpdate() - END    Result=" + BoolText(outcome == UpdateOutcome::Updated));
+    return outcome;
 }
 
 }  // namespace kv

@@ -8,11 +8,8 @@
 namespace kv::unpack {
 
 bool CreateDestination(const std::string& destDir, UnpackReporter& reporter) {
-    if (!destDir.empty()) {
-        MakeFolderWithParents(destDir);
-        return true;
-    }
-    SetLastError(ERROR_PATH_NOT_FOUND);
+    if (destDir.empty()) SetLastError(ERROR_PATH_NOT_FOUND);
+    else if (MakeFolderWithParents(destDir)) return true;
     reporter.ShowWriteFailure(destDir + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
     return false;
 }

@@ -16,6 +16,7 @@
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
 #include "package/byte_source.h"
+#include "package/checksum.h"
 #include "package/package_reader.h"
 #include "package/unpack.h"
 #include "setup/unpack_report.h"
@@ -445,6 +446,19 @@ TEST_F(Unpack, NoFolderNamedShowsTheFolderMessageAndWritesNothing) {
     EXPECT_EQ(o.engine, "");
 }
 
+TEST_F(Unpack, AFolderThatCannotBeMadeShowsTheFolderMessageAndWritesNothing) {
+    // A file stands where a parent of the destination should go.
+    ASSERT_TRUE(WriteWholeFile(dir_.File("out"), "a file"));
+    const Outcome o = RunUnpack(Build(Spec(1))[0], out_);
+    ASSERT_TRUE(o.finished);
+    ASSERT_EQ(o.boxTexts.size(), 1u);
+    EXPECT_NE(o.boxTexts[0].find(out_), std::string::npos) << o.boxTexts[0];
+    EXPECT_NE(o.boxTexts[0].find("Unable to create Directory!"), std::string::npos) << o.boxTexts[0];
+    EXPECT_EQ(o.result, kv::UnpackResult::WriteFailed);
+    EXPECT_EQ(o.engine, "");
+    EXPECT_EQ(ReadWholeFile(dir_.File("out")), "a file");
+}
+
 // ---- Stopping ------------------------------------------------------------------------
 
 std::string g_stopWhenThere;
@@ -511,6 +525,22 @@ TEST_F(Unpack, AMissingFirstFileIsNotOk) {
     EXPECT_FALSE(o.crcOk);
     EXPECT_EQ(o.engine, "");
     EXPECT_EQ(TakeProgress(), (std::vector<ProgressCall>{{0, 0, 0, 0, 1}}));
+}
+
+// A file that carries no package may still end in bytes that read as a
+// trailer asking for a next segment: no disk is asked for.
+TEST_F(Unpack, AFileWithoutThePackageMarkAsksForNoNextSegment) {
+    kv::TPackTrailer fake;
+    fake.Magic = kv::kPackMagic ^ 1;
+    fake.Flags = kv::kFlagHasNextSegment;
+    fake.Checksum = kv::kChecksumNotComputed;
+    fake.TrailerSize = uint32_t(kv::kTrailerRecordSize);
+    const auto record = fake.Encode();
+    const std::string path = Input("nopackage.exe", "MZ no package here" + std::string(record.begin(), record.end()));
+    const Outcome o = RunUnpack(path, out_);
+    ASSERT_TRUE(o.finished);
+    EXPECT_TRUE(o.boxTexts.empty()) << o.boxTexts.front();
+    EXPECT_EQ(o.engine, "");
 }
 
 TEST_F(Unpack, BlocksPastTheEndAndCutFilesAreDamageAndStopTheSet) {
