@@ -82,11 +82,6 @@ public:
         if (!local.empty() && FileExists(local)) {
             // Beside the stub: no question, no download, and it stays.
             package_ = local;
-        } else if (tempFolder_.empty()) {
-            // No folder of our own to download into: nothing is fetched or
-            // written anywhere.
-            ReportSetupFailed(running_, std::string());
-            return;
         } else {
             Fetch();
         }
