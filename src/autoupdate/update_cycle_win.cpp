@@ -100,7 +100,7 @@ UpdateOutcome InstallUpdate(const UpdateQuestionTexts& texts, bool requested, st
     LogLine("Shut Down Process() - START  (" + processPath + ")  Method: " + methodText);
     if (method == ShutDownKind::AskToClose) AskProductClosed(processPath, CloseProductText(texts, processPath));
     Mark(8);
-    const bool gone = ApplyShutDownMethod(processPath, method);
+    const bool gone = ApplyShutDownMethod(processPath, method, ProductEndWaitMsFor(method));
     Mark(9);
     LogLine("Shut Down Process() - END");
     if (!gone && UpdateNeedsProductGone(method)) {
