@@ -52,6 +52,13 @@ for _ in $(seq 600); do
 done
 grep -q "CommandLine=.*/signed" prepared/X_Agent.log 2>/dev/null \
   || { kill "$agent" 2>/dev/null; fail "the prepared, signed stub did not find its package"; }
+# The log line comes before the agent's window: ask until the window
+# answers (kvctl's code 1 is "no agent runs" yet), within a deadline.
+deadline=$((SECONDS + 60))
+until timeout 30 wine "$KVCTL" --agent Agent.exe get 7 >/dev/null 2>&1; do
+  [ "$SECONDS" -lt "$deadline" ] || { kill "$agent" 2>/dev/null; fail "the agent's window never answered"; }
+  sleep 0.2
+done
 timeout 60 wine "$KVCTL" --agent Agent.exe stop >/dev/null || fail "the agent could not be told to stop"
 wait "$agent" || fail "prepared stub did not end"
 # The control: signed without preparation, the package is not found (the
