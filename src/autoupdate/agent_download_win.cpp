@@ -18,8 +18,10 @@
 #include "package/run_package.h"
 #include "package/signed_file.h"
 #include "util/files/file_exists.h"
+#include "util/files/file_ops.h"
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
@@ -134,7 +136,7 @@ private:
         const std::string sigLocal = StoredSignature();
         // Taken from the agent folder itself: it is in place.
         if (SameText(sigSource, sigLocal)) return;
-        DeleteFileA(sigLocal.c_str());
+        DeleteFileAt(sigLocal);
         if (!fromServer_) {
             const std::string signature =
                 FileExists(sigSource) ? ReadFilePart(sigSource, kSignatureReadBytes, 0) : std::string();
@@ -154,13 +156,13 @@ private:
     // Whether the stored file's signature holds over its stored bytes.
     bool SignatureHolds() const {
         const bool holds = VerifyFileSignature(StoredPath(), StoredSignature(), key_);
-        TraceLine(Pid() + " DownloadFileAU: signature " + (holds ? "good: " : "BAD: ") + StoredPath());
+        TraceLine(Pid() + " DownloadFileAU: signature " + (holds ? "good: " : "BAD: ") + PathForText(StoredPath()));
         return holds;
     }
 
     void DropStored() const {
-        DeleteFileA(StoredPath().c_str());
-        DeleteFileA(StoredSignature().c_str());
+        DeleteFileAt(StoredPath());
+        DeleteFileAt(StoredSignature());
     }
 
     // What a download shows on the main progress bar, for a copy.
@@ -218,8 +220,8 @@ private:
     bool Refuse(const char* why) const {
         const std::string message = NotFoundPageText(local_, std::string(), source_, why, false);
         if (!local_.empty()) {
-            DeleteFileA(local_.c_str());
-            if (!key_.empty()) DeleteFileA(StoredSignature().c_str());
+            DeleteFileAt(local_);
+            if (!key_.empty()) DeleteFileAt(StoredSignature());
         }
         LogLine("ERROR: " + message);
         ShowError(kBoxWithHeading, message, MsgBoxError(), int(MsgBoxCharSet()), MsgBoxBtnText());
@@ -247,8 +249,8 @@ bool DownloadFileAU(const std::string& base, const std::string& fileName, AgentF
 }
 
 void DeleteAgentDownload(const std::string& storedPath) {
-    DeleteFileA(storedPath.c_str());
-    if (!RunPackage().UpdateKey().empty()) DeleteFileA(SignaturePathFor(storedPath).c_str());
+    DeleteFileAt(storedPath);
+    if (!RunPackage().UpdateKey().empty()) DeleteFileAt(SignaturePathFor(storedPath));
 }
 
 }  // namespace kv

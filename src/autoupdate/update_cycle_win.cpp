@@ -16,6 +16,7 @@
 #include "util/files/delete_files.h"
 #include "util/files/file_exists.h"
 #include "util/process/process.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
@@ -84,13 +85,13 @@ std::string UpdateSetupFile() { return RunPackageFolder() + ExtractFileName(Name
 bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     Mark(7);
     SetInstallFolders(TargetDir(), SharedDir(), AuxiliaryDir());
-    const std::string processPath = ExpandVariables(RunningProcess(), "\\", true, true);
+    const std::string processPath = ExpandVariables(Utf8FromAnsi(RunningProcess()), "\\", true, true);
     const bool wasRunning = IsProcessRunning(processPath);
 
     const std::string methodText = ShutDownMethod();
     const ShutDownKind method = ParseShutDownMethod(methodText);
-    LogLine("Shut Down Process() - START  (" + processPath + ")  Method: " + methodText);
-    if (method == ShutDownKind::AskToClose) AskProductClosed(processPath, CloseProductText(texts, processPath));
+    LogLine("Shut Down Process() - START  (" + PathForText(processPath) + ")  Method: " + methodText);
+    if (method == ShutDownKind::AskToClose) AskProductClosed(processPath, CloseProductText(texts, PathForText(processPath)));
     Mark(8);
     ApplyShutDownMethod(processPath, method);
     Mark(9);
@@ -124,7 +125,7 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
             break;
     }
     Mark(12);
-    TraceLine(RestartDecisionLine(restart, restartAnswer, processPath));
+    TraceLine(RestartDecisionLine(restart, restartAnswer, PathForText(processPath)));
     // Also after a failed setup: the product the agent stopped comes back.
     if (restart && restartAnswer) RestartProduct(processPath);
     return result;

@@ -8,6 +8,7 @@
 #include "inet/http_download.h"
 #include "inet/prog_bar.h"
 #include "inet/wininet_module_win.h"
+#include "util/files/file_ops.h"
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
 #include "util/system/clock.h"
@@ -16,6 +17,7 @@
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
 #include "util/win/find_handle_win.h"
+#include "util/win/wide_path_win.h"
 #include "util/win/last_error_win.h"
 #include "window/download_abort.h"
 
@@ -62,13 +64,15 @@ uint32_t LastModifiedStamp(HINTERNET request) {
 void DeleteLeftovers(const std::string& localFile) {
     const std::string folder = ExtractFilePath(localFile);
     const std::string name = ExtractFileName(localFile);
-    WIN32_FIND_DATAA found{};
+    WIN32_FIND_DATAW found{};
     FindHandle search = FindFirst(localFile + ".*", found);
     if (!search) return;
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsHttpLeftoverName(name, found.cFileName))
-            DeleteFileA((folder + found.cFileName).c_str());
-    } while (FindNextFileA(search.get(), &found));
+        const std::string foundName = Utf8FromWide(found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !foundName.empty() &&
+            IsHttpLeftoverName(name, foundName))
+            DeleteFileAt(folder + foundName);
+    } while (FindNextFileW(search.get(), &found));
 }
 
 // " (text)", or nothing for an empty text.
@@ -155,7 +159,7 @@ private:
         if (local_.empty()) return data_.size() == total_;
         if (uint64_t(FileSizeByName(temp_)) != total_) return false;
         // One step: the target is never missing or partial in between.
-        if (MoveFileExA(temp_.c_str(), local_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        if (MoveFileOver(temp_, local_)) return true;
         if (error_.empty()) error_ = shown_ + " --- Unable to replace " + local_ + InBrackets(LastErrorText());
         return false;
     }

@@ -10,6 +10,7 @@
 #include "util/files/file_exists.h"
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
+#include "util/text/encoding.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
@@ -57,9 +58,11 @@ void EntryWriter::OnFileEntry(FileEntry& entry) {
             reason_ = UnpackResult::Damaged;
             return;
         }
-        engineCommand_ = entry.engineCommand;
+        // Package texts are 8-bit; the command names a file and goes on to
+        // a command line, both UTF-8 from here on.
+        engineCommand_ = Utf8FromAnsi(entry.engineCommand);
     }
-    const std::string target = destDir_ + "\\" + entry.name;
+    const std::string target = destDir_ + "\\" + Utf8FromAnsi(entry.name);
     if (!FileExists(target)) Progress(progress_, ProgressStep, 0);
     // A name with a folder part, a drive or a device would land outside
     // the folder: it fails like a write that could not be done.

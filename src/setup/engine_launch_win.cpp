@@ -8,9 +8,11 @@
 #include "setup/engine_cmdline.h"
 #include "setup/exit_code.h"
 #include "util/files/file_exists.h"
+#include "util/files/file_ops.h"
 #include "util/process/cmdline.h"
 #include "util/process/process.h"
 #include "util/process/process_start_win.h"
+#include "util/text/encoding.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
 #include "util/win/global_atom_win.h"
@@ -24,7 +26,7 @@ constexpr int64_t kSettleMs = 1000;
 std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 void RemoveShortcut(bool asked, const std::string& link) {
-    if (asked && !link.empty() && FileExists(link)) DeleteFileA(link.c_str());
+    if (asked && !link.empty() && FileExists(link)) DeleteFileAt(link);
 }
 
 }  // namespace
@@ -49,7 +51,7 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     const std::string startUpLink = StartUpLink();
     const std::string updateLink = CheckforNewUpdateLink();
     const std::string commandLine = EngineCommandLine(in);
-    TraceLine(Pid() + " ==== WinExec(Engine.exe) >>" + commandLine + "<<");
+    TraceLine(Pid() + " ==== WinExec(Engine.exe) >>" + PathForText(commandLine) + "<<");
 
     const std::string atomName = HandOverAtomName(in.token);
     GlobalAtom atom = GlobalAtom::Add(atomName);

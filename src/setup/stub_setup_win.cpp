@@ -20,6 +20,7 @@
 #include "util/files/disk_free.h"
 #include "util/process/cmdline.h"
 #include "util/system/registry.h"
+#include "util/text/encoding.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
@@ -136,7 +137,7 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     // A file cut short lost its trailer, and with it every setting and
     // text: nothing of what its last bytes decode to may be used.
     if (ClassifyPackageFile(packagePath) == PackageFileKind::Damaged) {
-        TraceLine(Pid() + " ==== damaged package file: " + packagePath);
+        TraceLine(Pid() + " ==== damaged package file: " + PathForText(packagePath));
         ReportSetupFailed(TGFileInfo(std::string()), std::string());
         return false;
     }
@@ -176,7 +177,7 @@ void RunSetupFlow() {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
         const std::string packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
-        TraceLine(Pid() + " ==== setup flow: " + packagePath);
+        TraceLine(Pid() + " ==== setup flow: " + PathForText(packagePath));
         // Nothing may unwind past the flow: the timer is stopped, so the
         // loop would never end.
         try {

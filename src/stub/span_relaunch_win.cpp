@@ -8,8 +8,10 @@
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
 #include "stub/span_relaunch.h"
+#include "util/files/file_ops.h"
 #include "util/process/cmdline.h"
 #include "util/process/process_start_win.h"
+#include "util/text/encoding.h"
 #include "util/trace/trace_channel.h"
 
 namespace kv {
@@ -26,9 +28,9 @@ void RunSpanRelaunch() {
     const std::string copy = YCopyPath(folder, stub);
     // A failed copy is not reported: the start below then fails as well
     // and this process ends in any case.
-    CopyFileA(stub.c_str(), copy.c_str(), FALSE);
+    CopyFileOver(stub, copy);
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
-    TraceLine(std::to_string(GetCurrentProcessId()) + " ==== span relaunch >>" + commandLine + "<<");
+    TraceLine(std::to_string(GetCurrentProcessId()) + " ==== span relaunch >>" + PathForText(commandLine) + "<<");
     StartProcess(copy, commandLine, SW_HIDE);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "util/win/wide_path_win.h"
+
 namespace kv {
 
 class FindHandle {
@@ -35,9 +37,11 @@ private:
     HANDLE h_ = INVALID_HANDLE_VALUE;
 };
 
-// Starts a search; the first entry goes to `data`.
-inline FindHandle FindFirst(const std::string& pattern, WIN32_FIND_DATAA& data) {
-    return FindHandle(FindFirstFileA(pattern.c_str(), &data));
+// Starts a search for the pattern (a UTF-8 path); the first entry goes to
+// `data` (its name through Utf8FromWide).
+inline FindHandle FindFirst(const std::string& pattern, WIN32_FIND_DATAW& data) {
+    const WidePath wide(pattern);
+    return wide ? FindHandle(FindFirstFileW(wide.c_str(), &data)) : FindHandle();
 }
 
 }  // namespace kv
