@@ -12,6 +12,7 @@
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
 #include "util/system/clock.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
@@ -151,7 +152,7 @@ private:
             return true;
         }
         if (AppendTextFile(temp_, std::string(bytes, n), 0)) return true;
-        error_ = shown_ + " --- Error writing file " + temp_ + InBrackets(LastErrorText());
+        error_ = shown_ + " --- Error writing file " + PathForText(temp_) + InBrackets(LastErrorText());
         return false;
     }
 
@@ -160,7 +161,7 @@ private:
         if (uint64_t(FileSizeByName(temp_)) != total_) return false;
         // One step: the target is never missing or partial in between.
         if (MoveFileOver(temp_, local_)) return true;
-        if (error_.empty()) error_ = shown_ + " --- Unable to replace " + local_ + InBrackets(LastErrorText());
+        if (error_.empty()) error_ = shown_ + " --- Unable to replace " + PathForText(local_) + InBrackets(LastErrorText());
         return false;
     }
 

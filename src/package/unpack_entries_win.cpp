@@ -30,7 +30,7 @@ void ReportFailedWrite(const std::string& target, size_t dataSize, bool sizeKnow
     // Before the size queries, which set the system's error code anew.
     const std::string cause = LastErrorText();
     const int64_t fileSize = sizeKnown ? FileSizeByName(target) : 0;
-    const std::string text = target + "<P><P>Unable to save Extracted File!<P><P>" + cause + "<P>" +
+    const std::string text = PathForText(target) + "<P><P>Unable to save Extracted File!<P><P>" + cause + "<P>" +
                              "  Data Size: <T>" + IntToStr(int64_t(dataSize)) + " Bytes<P>" +
                              "  File Size:  <T>" + IntToStr(fileSize) + " Bytes<P>" +
                              "  Bytes Free: <T>" + IntToStr(int64_t(DiskFree(target))) + " Bytes";
