@@ -80,7 +80,7 @@ public:
     }
 
 private:
-    std::string StoredPath() const { return RunPackageFolder() + name_; }
+    std::string StoredPath() const { return RunPackageFolder() + Utf8FromAnsi(name_); }
     std::string StoredSignature() const { return SignaturePathFor(StoredPath()); }
 
     // Something came that a signature could be over.

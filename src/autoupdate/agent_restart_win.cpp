@@ -32,7 +32,7 @@ constexpr int64_t kBeforeEndMs = 1000;
 void ReStartAutoUpdateExe() {
     LogLine(".. ReStartAutoUpdateExe() - Start");
     if (AgentRestartAllowed(AgentShutdownCountdown())) {
-        const std::string program = RunPackageFolder() + Trim(RunPackage().AgentExeName());
+        const std::string program = RunPackageFolder() + Utf8FromAnsi(Trim(RunPackage().AgentExeName()));
         const std::string command = AgentRestartCommandLine(program, OverrideListText());
         LogLine(".. WinExec - " + PathForText(command));
         if (!StartProcess(program, command, SW_HIDE)) LogLine(".. WinExec failed: " + LastErrorText());

@@ -79,7 +79,7 @@ std::string UpdateTempFolder() {
 }
 
 // The stored update setup: where the download put it.
-std::string UpdateSetupFile() { return RunPackageFolder() + ExtractFileName(NameOfUpdateFile()); }
+std::string UpdateSetupFile() { return RunPackageFolder() + Utf8FromAnsi(ExtractFileName(NameOfUpdateFile())); }
 
 // The steps from the shut-down on; the download has been accepted.
 bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {

@@ -4,6 +4,7 @@
 #include "package/package_reader.h"
 #include "package/run_package.h"
 #include "util/files/ini.h"
+#include "util/text/encoding.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/last_error_win.h"
@@ -79,17 +80,19 @@ void WriteTime(const char* key, const char* twinKey, int64_t time) {
 }  // namespace
 
 // ---- File paths -------------------------------------------------------------
+// The names come from the package and the settings (8-bit texts); the
+// paths are UTF-8.
 
 std::string OriginalFilePath() {
-    return AgentFolder() + RunPackage().OriginalFileName();
+    return AgentFolder() + Utf8FromAnsi(RunPackage().OriginalFileName());
 }
 
 std::string InfoFilePath() {
-    return AgentFolder() + RunPackage().InfoFileName();
+    return AgentFolder() + Utf8FromAnsi(RunPackage().InfoFileName());
 }
 
-std::string UpdateSetupPath() { return AgentFolder() + NameOfUpdateFile(); }
-std::string InformFilePath() { return AgentFolder() + NameOfInformFile(); }
+std::string UpdateSetupPath() { return AgentFolder() + Utf8FromAnsi(NameOfUpdateFile()); }
+std::string InformFilePath() { return AgentFolder() + Utf8FromAnsi(NameOfInformFile()); }
 
 // ---- Installed settings -------------------------------------------------------
 
