@@ -9,6 +9,7 @@
 
 #include "autoupdate/test_mode.h"
 #include "dialogs/standard_boxes_win.h"
+#include "inet/download_abort.h"
 #include "inet/html_error_page.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download_win.h"
@@ -28,7 +29,6 @@
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
 #include "window/agent_state.h"
-#include "window/download_abort.h"
 #include "window/main_progress.h"
 #include "window/main_status.h"
 #include "window/main_window.h"
@@ -48,7 +48,6 @@ constexpr int64_t kCopyRunStepMs = 300;
 // Around a transfer: room for the window and the server.
 constexpr int64_t kTransferPauseMs = 500;
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 class AgentDownload {
 public:
@@ -60,7 +59,7 @@ public:
           fetchable_(!base_.empty() && !name_.empty()), key_(RunPackage().UpdateKey()) {}
 
     bool Run(std::string& error) {
-        TraceLine(Pid() + " DownloadFileAU: " + source_);
+        TraceLine(ProcessIdText() + " DownloadFileAU: " + source_);
         LogLine("TestMode=" + BoolText(testMode_));
         LogLine("Download START: " + source_);
         const bool windowShown =
@@ -141,7 +140,7 @@ private:
             const std::string signature =
                 FileExists(sigSource) ? ReadFilePart(sigSource, kSignatureReadBytes, 0) : std::string();
             if (!signature.empty() && !WriteFileText(sigLocal, signature, 0, false))
-                TraceLine(Pid() + " DownloadFileAU: " + CopyFailedText(sigLocal));
+                TraceLine(ProcessIdText() + " DownloadFileAU: " + CopyFailedText(sigLocal));
             return;
         }
         ClearDownloadAbortFlag();
@@ -150,13 +149,13 @@ private:
         std::string data, sigError;
         // Only a complete file replaces the target, which was deleted above.
         HTTP_DownloadFile_Incremental(window, sigSource, sigLocal, data, &bar, sigError);
-        if (!sigError.empty()) TraceLine(Pid() + " DownloadFileAU: " + sigError);
+        if (!sigError.empty()) TraceLine(ProcessIdText() + " DownloadFileAU: " + sigError);
     }
 
     // Whether the stored file's signature holds over its stored bytes.
     bool SignatureHolds() const {
         const bool holds = VerifyFileSignature(StoredPath(), StoredSignature(), key_);
-        TraceLine(Pid() + " DownloadFileAU: signature " + (holds ? "good: " : "BAD: ") + PathForText(StoredPath()));
+        TraceLine(ProcessIdText() + " DownloadFileAU: signature " + (holds ? "good: " : "BAD: ") + PathForText(StoredPath()));
         return holds;
     }
 
@@ -167,12 +166,12 @@ private:
 
     // What a download shows on the main progress bar, for a copy.
     static void ShortProgressRun() {
-        MainProgress(0, 0, kCopyRunSteps, 0, 1, std::string());
+        ResetMainProgress(kCopyRunSteps);
         for (int32_t i = 0; i < kCopyRunSteps; ++i) {
-            MainProgress(1, 0, 0, 0, 0, std::string());
+            StepMainProgress();
             WaitMs(0, kCopyRunStepMs);
         }
-        MainProgress(0, 0, 0, 0, 1, std::string());
+        ResetMainProgress(0);
     }
 
     // The information file is stored whatever came, even nothing; an HTML

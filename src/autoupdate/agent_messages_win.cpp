@@ -32,7 +32,6 @@ public:
     void WriteReAskSecondsLast(int64_t time) override { kv::WriteReAskSecondsLast(time); }
 };
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 std::string Call(const char* name, int64_t a, int64_t b) {
     return std::string(name) + "(" + std::to_string(a) + ", " + std::to_string(b) + ")";
@@ -55,7 +54,7 @@ int32_t OnAgentMsg(uint32_t code, int32_t argument) {
     InstalledSettings settings;
     const int32_t result = RunAgentCommand(code, argument, settings);
     const AgentCommandKind kind = KindOfAgentCommand(code);
-    TraceLine(Pid() + " " + Call("wm_AgentMsg", code, argument) + "=" + std::to_string(result));
+    TraceLine(ProcessIdText() + " " + Call("wm_AgentMsg", code, argument) + "=" + std::to_string(result));
     // Reads are polled and change nothing: only what changes is logged.
     if (kind == AgentCommandKind::Write || kind == AgentCommandKind::Control) {
         LogLine(Call("wm_AgentMsg", code, argument));

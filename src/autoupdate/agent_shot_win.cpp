@@ -34,20 +34,19 @@ bool g_probeArmed = true;
 // Lets the requested check's last progress be seen before the window goes.
 constexpr int64_t kRequestedCheckEndMs = 1000;
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 // The information file from the package's update address into the agent
 // folder, with the listener told before and after.
 bool FetchInfoFile(std::string& error) {
-    PostNotify(NotifyInfoDownload, 1);
+    PostNotify(NotifyInfoDownload, NotifyBefore);
     const bool fetched = DownloadFileAU(RunPackage().UpdateUrl(), InfoFilePath(), AgentFile::Info, error);
-    PostNotify(NotifyInfoDownload, 2);
+    PostNotify(NotifyInfoDownload, NotifyAfter);
     return fetched;
 }
 
 // The eligible shot: the offer is recorded, then the update or the page.
 void PerformEligibleShot() {
-    TraceLine(Pid() + " ==== PerformShot-1 ====");
+    TraceLine(ProcessIdText() + " ==== PerformShot-1 ====");
     WriteReAskSecondsLast(NowSeconds());
     WriteStampOriginal(StampNew());
     if (AutoInform() == 1) {
@@ -55,7 +54,7 @@ void PerformEligibleShot() {
     } else if (PerformAutoUpdate()) {
         ReStartAutoUpdateExe();
     }
-    TraceLine(Pid() + " ==== PerformShot-2 ====");
+    TraceLine(ProcessIdText() + " ==== PerformShot-2 ====");
 }
 
 // A requested check that found nothing due says why.
@@ -63,7 +62,7 @@ void ReportNothingDue(int32_t code, const std::string& reason, const std::string
     const bool testMode = CheckTestMode(false);
     std::string systemText;
     const bool connected = InternetConnected(systemText);
-    TraceLine(Pid() + " TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
+    TraceLine(ProcessIdText() + " TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
     const int charset = int(MsgBoxCharSet());
     switch (ShotReportFor(testMode, connected, fetchError)) {
         case ShotReport::NoConnection:
@@ -109,7 +108,7 @@ void AskCheckNow(int& status) {
 }
 
 void PerformShot() {
-    TraceLine(Pid() + " Fire  " + ReadableTimeText(NowSeconds()));
+    TraceLine(ProcessIdText() + " Fire  " + ReadableTimeText(NowSeconds()));
     CheckTestMode(true);
     SetAgentActivity(AgentChecking);
     std::string fetchError;
@@ -138,12 +137,12 @@ void RunAgentShot() {
     try {
         CheckTestMode(false);
         int status = ShotTimeStatus();
-        TraceLine(Pid() + " ShotTimeStatus=" + std::to_string(status));
+        TraceLine(ProcessIdText() + " ShotTimeStatus=" + std::to_string(status));
         if (status == ShotProbeOnce) g_probeArmed = false;
         if (status >= ShotProbe && (AgentTestCycleState() == TestCycleServing || AskBeforeCheck())) AskCheckNow(status);
         if (status >= ShotProbe) PerformShot();
-    } catch (const std::exception& e) {
-        TraceException(e, "RunAgentShot", std::string());
+    } catch (...) {
+        TraceCaught("RunAgentShot", std::string());
     }
 }
 

@@ -28,7 +28,6 @@ public:
     TickGuard& operator=(const TickGuard&) = delete;
 };
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 void LogTick(const AgentTickPlan& plan) {
     std::string line = "Tick " + std::to_string(g_tickNumber) + ": AutoUpdateTimerCount=" +
@@ -45,7 +44,7 @@ void AgentTimerTick() {
     if (g_inTick) {
         // A shot is under way (its boxes and downloads pump messages): the
         // tick passes, and says so, so that the timer is seen to go on.
-        TraceLine(Pid() + " AutoUpdateTimer: busy");
+        TraceLine(ProcessIdText() + " AutoUpdateTimer: busy");
         return;
     }
     const TickGuard guard;
@@ -64,7 +63,7 @@ void AgentTimerTick() {
 
     const AgentTickPlan plan = AdvanceAgentTick();
     if (plan.quit) PostQuitMessage(0);
-    TraceLine(Pid() + " AutoUpdateTimerCount=" + std::to_string(plan.timerCount));
+    TraceLine(ProcessIdText() + " AutoUpdateTimerCount=" + std::to_string(plan.timerCount));
     if (RunLogEnabled() && TickWorthLogging(g_tickNumber, plan)) LogTick(plan);
 
     if (plan.checkDue) RunAgentShot();

@@ -21,6 +21,7 @@
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
 #include "window/main_window_win.h"
+#include "window/private_messages.h"
 
 namespace kv {
 namespace {
@@ -40,10 +41,10 @@ std::string InformPage() {
 bool FetchInformFile() {
     Mark(2);
     SetAgentActivity(AgentDownloading);
-    PostNotify(41, 1);
+    PostNotify(NotifyFileDownload, NotifyBefore);
     std::string error;
     const bool fetched = DownloadFileAU(DownloadURL_UPDATE(), NameOfInformFile(), AgentFile::Inform, error);
-    PostNotify(41, 2);
+    PostNotify(NotifyFileDownload, NotifyAfter);
     return fetched;
 }
 

@@ -35,7 +35,7 @@ bool GetOkToPerformAU(bool infoFetched, int32_t& code, std::string& reason) {
     InstalledFacts facts;
     code = RunEligibilityChain(infoFetched, facts);
     reason = EligibilityReason(code);
-    TraceLine(std::to_string(GetCurrentProcessId()) + " GetOkToPerformAU=" + std::to_string(code));
+    TraceLine(ProcessIdText() + " GetOkToPerformAU=" + std::to_string(code));
     LogLine("GetOkToPerformAU = " + std::to_string(code) + " - " + reason);
     return code == EligibilityOK;
 }

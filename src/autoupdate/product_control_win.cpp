@@ -50,7 +50,7 @@ bool RestartProduct(const std::string& processPath) {
     const KernelHandle process = StartProcess(program, "\"" + program + "\"", SW_SHOWNORMAL);
     if (!process) {
         const std::string why = LastErrorText();
-        TraceLine(std::to_string(GetCurrentProcessId()) + " restart of the product failed: " + program + " - " + why);
+        TraceLine(ProcessIdText() + " restart of the product failed: " + program + " - " + why);
         LogLine("Restart Process failed: " + program + " - " + why);
         return false;
     }

@@ -40,7 +40,7 @@ bool CheckTestMode(bool force) {
         // The values rarely change: only a change is worth a line.
         if (!g_testMode.everRead || on != g_testMode.on || folder != g_testMode.folder) {
             const std::string line = "TestMode=" + BoolText(on) + " TestModeURL=" + folder;
-            TraceLine(std::to_string(GetCurrentProcessId()) + " " + line);
+            TraceLine(ProcessIdText() + " " + line);
             LogLine(line);
         }
         g_testMode.on = on;

@@ -79,16 +79,4 @@ std::string AgentRestartCommandLine(const std::string& agentProgram, const std::
 
 bool AgentRestartAllowed(int32_t shutdownCountdown) { return shutdownCountdown <= 0; }
 
-namespace {
-
-bool g_cycleRunning = false;
-
-}  // namespace
-
-bool UpdateCycleRunning() { return g_cycleRunning; }
-
-UpdateCycleScope::UpdateCycleScope() { g_cycleRunning = true; }
-
-UpdateCycleScope::~UpdateCycleScope() { g_cycleRunning = false; }
-
 }  // namespace kv

@@ -13,20 +13,6 @@ namespace kv {
 // Runs the update cycle; true when the update setup ran successfully.
 bool PerformAutoUpdate();
 
-// True while PerformAutoUpdate runs. The cycle then owns the setup temp
-// folder and removes it itself once nothing writes into it: a window
-// closed meanwhile must leave it alone.
-bool UpdateCycleRunning();
-
-// Set by the cycle for as long as it runs.
-class UpdateCycleScope {
-public:
-    UpdateCycleScope();
-    ~UpdateCycleScope();
-    UpdateCycleScope(const UpdateCycleScope&) = delete;
-    UpdateCycleScope& operator=(const UpdateCycleScope&) = delete;
-};
-
 // ---- Texts --------------------------------------------------------------------
 
 // Every "PROG_NAME" (exact case) replaced by the product name.

@@ -26,6 +26,7 @@
 #include "vars/folder_vars_win.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
+#include "window/private_messages.h"
 
 namespace kv {
 namespace {
@@ -69,15 +70,6 @@ bool PutQuestion(UpdatePrompt prompt, const std::string& text, int64_t afterMs) 
     return proceed;
 }
 
-// The folder the update is extracted into. A cycle removes it at its
-// end, so a later cycle of the same agent makes it afresh.
-std::string UpdateTempFolder() {
-    std::string folder = SetupTempFolder();
-    if (!folder.empty() && !FolderExists(folder) && MakeFreshTempFolder(folder) == FreshFolder::Refused)
-        folder.clear();
-    return folder;
-}
-
 // The stored update setup: where the download put it.
 std::string UpdateSetupFile() { return RunPackageFolder() + Utf8FromAnsi(ExtractFileName(NameOfUpdateFile())); }
 
@@ -101,14 +93,19 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     const std::string setupFile = UpdateSetupFile();
     const std::string arguments = OriginalInfoArgument(InfoFilePath());
     SetAgentActivity(AgentUpdating);
-    PostNotify(42, 1);
+    PostNotify(NotifyUpdateRun, NotifyBefore);
     Mark(10);
-    const std::string tempFolder = UpdateTempFolder();
-    const bool result =
-        ExtractAndRunEngine(tempFolder, setupFile, Trim(RunPackage().AgentExeName()), !BackgroundUpdate(), arguments);
-    if (!tempFolder.empty()) DeleteTree(tempFolder, false);
+    bool result = false;
+    {
+        // The folder the update is extracted into, made afresh for this
+        // cycle and removed at the end of the setup's run, also when
+        // something below should throw.
+        const ScopedTempFolder tempFolder = MakeSetupTempFolder();
+        result = ExtractAndRunEngine(tempFolder.Path(), setupFile, Trim(RunPackage().AgentExeName()),
+                                     !BackgroundUpdate(), arguments);
+    }
     Mark(11);
-    PostNotify(42, 2);
+    PostNotify(NotifyUpdateRun, NotifyAfter);
 
     if (result) WriteVersionOriginal(VersionNew());
     DeleteAgentDownload(setupFile);
@@ -145,10 +142,10 @@ bool RunCycle() {
 
     Mark(6);
     SetAgentActivity(AgentDownloading);
-    PostNotify(41, 1);
+    PostNotify(NotifyFileDownload, NotifyBefore);
     std::string error;
     const bool fetched = DownloadFileAU(DownloadURL_UPDATE(), NameOfUpdateFile(), AgentFile::Setup, error);
-    PostNotify(41, 2);
+    PostNotify(NotifyFileDownload, NotifyAfter);
     if (!fetched) return false;
 
     const bool installForced = RequestConfirmationBeforeInstallForce();
@@ -164,7 +161,6 @@ bool RunCycle() {
 }  // namespace
 
 bool PerformAutoUpdate() {
-    const UpdateCycleScope running;
     LogLine("PerformAutoUpdate() - START");
     Mark(4);
     bool result = false;

@@ -1,6 +1,7 @@
 #include "dialogs/inform_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "util/text/text_utils.h"
 
@@ -22,7 +23,10 @@ InformLayout LayOutInformDialog(int clientWidth, int clientHeight, bool hasButto
 }
 
 BoxRect InformDialogRect(int screenWidth, int screenHeight, int width, int height) {
-    return BoxRect{(screenWidth - width) / 2, (screenHeight - height) / 2, width, height};
+    // The size comes from the downloaded information: any int. Half the
+    // difference of two ints always fits an int, the difference may not.
+    const auto centre = [](int screen, int size) { return int((int64_t(screen) - size) / 2); };
+    return BoxRect{centre(screenWidth, width), centre(screenHeight, height), width, height};
 }
 
 std::string InformPageFontFace(const std::string& face) {

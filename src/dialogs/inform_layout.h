@@ -33,7 +33,7 @@ struct InformLayout {
 InformLayout LayOutInformDialog(int clientWidth, int clientHeight, bool hasButton);
 
 // The outer rectangle of a dialog of width x height centred on a screen
-// of that size (the screen, not the work area).
+// of that size (the screen, not the work area), for any sizes.
 BoxRect InformDialogRect(int screenWidth, int screenHeight, int width, int height);
 
 // The page's face: "Verdana" for an empty face or exactly "Tahoma", the

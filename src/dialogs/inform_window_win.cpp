@@ -88,10 +88,9 @@ LRESULT CALLBACK InformWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
         }
         if (InformState* state = StateOf(window)) return Dispatch(*state, window, message, wParam, lParam);
-    } catch (const std::exception& e) {
-        TraceException(e, "KRichEditBox.WndProc", IntToStr(message));
-        return 0;
     } catch (...) {
+        // Nothing may unwind through the system's dispatcher.
+        TraceCaught("KRichEditBox.WndProc", IntToStr(message));
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

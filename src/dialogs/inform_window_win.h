@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "util/win/gdi_handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv {
 

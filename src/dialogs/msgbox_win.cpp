@@ -9,7 +9,7 @@
 #include "dialogs/msgbox_window_win.h"
 #include "util/system/developer_mode.h"
 #include "util/ui/window_helpers_win.h"
-#include "util/win/dc_handle_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/system_library_win.h"
 
 namespace kv {

@@ -124,10 +124,9 @@ LRESULT CALLBACK MsgBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
         }
         if (MsgBoxState* state = StateOf(window)) return Dispatch(*state, window, message, wParam, lParam);
-    } catch (const std::exception& e) {
-        TraceException(e, "KMsgBox.WndProc", IntToStr(message));
-        return 0;
     } catch (...) {
+        // Nothing may unwind through the system's dispatcher.
+        TraceCaught("KMsgBox.WndProc", IntToStr(message));
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

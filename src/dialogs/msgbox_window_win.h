@@ -12,7 +12,7 @@
 
 #include "dialogs/msgbox_buttons.h"
 #include "dialogs/msgbox_layout.h"
-#include "util/win/gdi_handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv {
 

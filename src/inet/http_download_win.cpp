@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "inet/bytes_rate.h"
+#include "inet/download_abort.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download.h"
 #include "inet/prog_bar.h"
@@ -17,10 +18,9 @@
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
-#include "util/win/find_handle_win.h"
-#include "util/win/wide_path_win.h"
 #include "util/win/last_error_win.h"
-#include "window/download_abort.h"
+#include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
@@ -28,7 +28,6 @@ namespace {
 // Message pumping before a read when messages wait.
 constexpr int64_t kPaceMs = 2;
 
-std::string Pid() { return IntToStr(int64_t(GetCurrentProcessId())); }
 
 // Keeps the window responsive between reads: its close button sets the
 // abort flag that the loop reads after every chunk. Only when something
@@ -213,9 +212,9 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
             }
         }
     }
-    if (!errorText.empty()) TraceLine(Pid() + " HTTP_DownloadFile_Incremental: " + errorText);
+    if (!errorText.empty()) TraceLine(ProcessIdText() + " HTTP_DownloadFile_Incremental: " + errorText);
     if (transferred)
-        TraceLine(Pid() + " DownloadTime: " + IntToStr(MillisecondsNow() - started) + " MS, " +
+        TraceLine(ProcessIdText() + " DownloadTime: " + IntToStr(MillisecondsNow() - started) + " MS, " +
                   IntToStr(int64_t(done)) + " bytes, " + HttpShownName(url));
     return complete;
 }

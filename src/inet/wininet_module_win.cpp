@@ -2,7 +2,7 @@
 // bound by name, released when the main window goes.
 #include "inet/wininet_module.h"
 #include "inet/wininet_module_win.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/system_library_win.h"
 
 namespace kv {
@@ -105,6 +105,8 @@ BOOL InetCloseHandle(HINTERNET handle) {
     const auto fn = Bound<decltype(&InternetCloseHandle)>(kCloseHandle);
     return fn ? fn(handle) : FALSE;
 }
+
+bool InetHandleTraits::Close(Type h) { return InetCloseHandle(h) != FALSE; }
 
 BOOL InetSetOption(HINTERNET handle, DWORD option, void* buffer, DWORD size) {
     const auto fn = Bound<decltype(&InternetSetOptionA)>(kSetOption);

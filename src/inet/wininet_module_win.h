@@ -13,7 +13,8 @@
 #include <wininet.h>
 
 #include <string>
-#include <utility>
+
+#include "util/win/owners_win.h"
 
 namespace kv {
 
@@ -39,44 +40,5 @@ std::string InetLastResponseText();
 // included (12001..12175), or our own words for the common ones the
 // system has none for; empty otherwise. Leaves the last error unchanged.
 std::string InetErrorText(DWORD code);
-
-// An Internet handle (session, connection or request), closed with the
-// library's close call on destruction. Move-only.
-class InetHandle {
-public:
-    InetHandle() = default;
-    explicit InetHandle(HINTERNET h) : h_(h) {}
-    InetHandle(const InetHandle&) = delete;
-    InetHandle& operator=(const InetHandle&) = delete;
-    InetHandle(InetHandle&& o) noexcept : h_(o.release()) {}
-    InetHandle& operator=(InetHandle&& o) noexcept {
-        if (this != &o) {
-            close();
-            h_ = o.release();
-        }
-        return *this;
-    }
-    // The last error survives, so that a failure can still be worded
-    // after the handles opened before it are gone.
-    ~InetHandle() {
-        if (h_ == nullptr) return;
-        const DWORD error = GetLastError();
-        close();
-        SetLastError(error);
-    }
-
-    HINTERNET get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-    // Closes the handle; keeps the last error of the close on failure.
-    bool close() {
-        const bool ok = h_ == nullptr || InetCloseHandle(h_) != FALSE;
-        h_ = nullptr;
-        return ok;
-    }
-    HINTERNET release() { return std::exchange(h_, nullptr); }
-
-private:
-    HINTERNET h_ = nullptr;
-};
 
 }  // namespace kv

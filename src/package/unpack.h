@@ -171,21 +171,54 @@ enum class UnpackResult {
 // The result's name for trace lines.
 const char* UnpackResultName(UnpackResult result);
 
-// Asked after every entry and before every further segment; true stops
-// the run there. The caller's way to pass on a closed window.
-using UnpackStopCheck = bool (*)();
+// What the unpacker tells its caller and asks of it while it runs. The
+// caller (the setup flow) shows the progress and the boxes; the unpacker
+// knows nothing of windows.
+class UnpackReporter {
+public:
+    virtual ~UnpackReporter() = default;
+    // ProgressSetUp with the number of files of the first segment (0
+    // before the count is known), ProgressStep for each new file and each
+    // further segment.
+    virtual void Progress(int32_t kind, int32_t high) = 0;
+    // Asks for a further segment with the question as shown ("<DISK_NUM>"
+    // already replaced); true for OK, false for Cancel.
+    virtual bool AskForDisk(const std::string& question) = 0;
+    // A file or the folder could not be written: `message` says what, with
+    // the system's reason and the sizes (a box with its heading).
+    virtual void ShowWriteFailure(const std::string& message) = 0;
+    // Asked after every entry and before every further segment; true
+    // stops the run there. The caller's way to pass on a closed window.
+    virtual bool StopRequested() = 0;
+};
 
-// Extracts `packagePath` (and its further segments) into `destDir`.
-// `crcOk` comes back true when every segment reached passed its checksum
-// and no block ran past its segment's end; false also when the first file
-// is missing or the engine's name has a folder part. `engineCommand` is
-// the header text that marked the engine (for example "Engine.exe*"),
-// empty when none did and whenever the result is not Complete.
-// `agentName`: file name of the agent copy, empty for none. `stop`: may
-// be null.
-UnpackResult UnpackPackage(const std::string& packagePath, const std::string& destDir, const std::string& agentName,
-                           bool& crcOk, TProgBarShowProc progress, const std::string& diskPrompt,
-                           const std::string& promptCaption, const std::string& promptButtons, int charset,
-                           bool forcePrompt, std::string& engineCommand, UnpackStopCheck stop = nullptr);
+// What one run of the unpacker is asked to do.
+struct UnpackOptions {
+    std::string packagePath;  // the package, or the first segment of a set
+    std::string destDir;      // made with its missing parents
+    // File name of the agent copy to write beside the files; empty: none.
+    std::string agentName;
+    // The question for a further segment; every "<DISK_NUM>" (any case)
+    // becomes the segment number.
+    std::string diskPrompt;
+    // Ask for every further segment, even one that is there already.
+    bool forcePrompt = false;
+};
+
+// How a run ended. `crcOk` is true when every segment reached passed its
+// checksum and no block ran past its segment's end; false also when the
+// first file is missing or the engine's name has a folder part.
+// `engineCommand` is the header text that marked the engine (for example
+// "Engine.exe*"), empty when none did and whenever the result is not
+// Complete.
+struct UnpackOutcome {
+    UnpackResult result = UnpackResult::Complete;
+    bool crcOk = false;
+    std::string engineCommand;
+};
+
+// Extracts the package (and its further segments) as the options say,
+// reporting through `reporter`. DecompressionError passes through.
+UnpackOutcome UnpackPackage(const UnpackOptions& options, UnpackReporter& reporter);
 
 }  // namespace kv

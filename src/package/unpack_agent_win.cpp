@@ -16,7 +16,7 @@
 namespace kv::unpack {
 
 bool WriteAgentCopy(const ByteSource& src, const std::string& firstPath, uint64_t firstEntryOffset,
-                    const std::string& destDir, const std::string& agentName) {
+                    const std::string& destDir, const std::string& agentName, UnpackReporter& reporter) {
     const std::string name = ExtractFileName(agentName);
     if (!IsPlainFileName(name) || firstEntryOffset == 0 || firstEntryOffset > src.Size()) return true;
     TPackTrailer trailer;
@@ -27,20 +27,20 @@ bool WriteAgentCopy(const ByteSource& src, const std::string& firstPath, uint64_
         image.resize(size_t(firstEntryOffset));
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        ReportFailedWrite(target, size_t(firstEntryOffset), false);
+        ReportFailedWrite(reporter, target, size_t(firstEntryOffset), false);
         return false;
     }
     if (src.ReadAt(0, &image[0], image.size()) != image.size()) {
         SetLastError(ERROR_READ_FAULT);
-        ReportFailedWrite(target, image.size(), false);
+        ReportFailedWrite(reporter, target, image.size(), false);
         return false;
     }
     const std::string bytes = AgentCopyBytes(std::move(image), trailer);
     if (!WriteFileText(target, bytes, FileDosDateTime(firstPath), false)) {
-        ReportFailedWrite(target, bytes.size(), true);
+        ReportFailedWrite(reporter, target, bytes.size(), true);
         return false;
     }
-    TraceLine(IntToStr(int64_t(GetCurrentProcessId())) + " New AU-Agent: " + target);
+    TraceLine(ProcessIdText() + " New AU-Agent: " + target);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "package/byte_source.h"
+#include "package/unpack.h"
 
 namespace kv::unpack {
 
@@ -14,6 +15,6 @@ namespace kv::unpack {
 // file name or without a first entry offset. False when the copy could
 // not be written (reported as a failed write).
 bool WriteAgentCopy(const ByteSource& src, const std::string& firstPath, uint64_t firstEntryOffset,
-                    const std::string& destDir, const std::string& agentName);
+                    const std::string& destDir, const std::string& agentName, UnpackReporter& reporter);
 
 }  // namespace kv::unpack

@@ -3,7 +3,6 @@
 
 #include <atomic>
 
-#include "dialogs/standard_boxes_win.h"
 #include "package/file_source.h"
 #include "package/unpack_entries_win.h"
 #include "util/files/disk_free.h"
@@ -25,7 +24,7 @@ std::atomic<int> g_failedWrites{0};
 
 }  // namespace
 
-void ReportFailedWrite(const std::string& target, size_t dataSize, bool sizeKnown) {
+void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size_t dataSize, bool sizeKnown) {
     if (g_failedWrites.fetch_add(1) != 0) return;
     // Before the size queries, which set the system's error code anew.
     const std::string cause = LastErrorText();
@@ -34,17 +33,13 @@ void ReportFailedWrite(const std::string& target, size_t dataSize, bool sizeKnow
                              "  Data Size: <T>" + IntToStr(int64_t(dataSize)) + " Bytes<P>" +
                              "  File Size:  <T>" + IntToStr(fileSize) + " Bytes<P>" +
                              "  Bytes Free: <T>" + IntToStr(int64_t(DiskFree(target))) + " Bytes";
-    ShowError(kBoxWithHeading, text);
-}
-
-void Progress(TProgBarShowProc progress, int32_t kind, int32_t high) {
-    if (progress != nullptr) progress(kind, 0, high, 0, 1, std::string());
+    reporter.ShowWriteFailure(text);
 }
 
 void EntryWriter::Pump() { ProcessMessages(0); }
 
 bool EntryWriter::StopRequested() {
-    if (reason_ == UnpackResult::Complete && stop_ != nullptr && stop_()) reason_ = UnpackResult::Stopped;
+    if (reason_ == UnpackResult::Complete && reporter_.StopRequested()) reason_ = UnpackResult::Stopped;
     return reason_ != UnpackResult::Complete;
 }
 
@@ -63,17 +58,15 @@ void EntryWriter::OnFileEntry(FileEntry& entry) {
         engineCommand_ = Utf8FromAnsi(entry.engineCommand);
     }
     const std::string target = destDir_ + "\\" + Utf8FromAnsi(entry.name);
-    if (!FileExists(target)) Progress(progress_, ProgressStep, 0);
+    if (!FileExists(target)) reporter_.Progress(ProgressStep, 0);
     // A name with a folder part, a drive or a device would land outside
     // the folder: it fails like a write that could not be done.
     const bool plainName = IsPlainFileName(entry.name) && !destDir_.empty();
     if (!plainName) SetLastError(ERROR_INVALID_NAME);
     if (plainName && WriteFileText(target, entry.content, entry.date, true)) return;
-    ReportFailedWrite(target, entry.content.size(), plainName);
+    ReportFailedWrite(reporter_, target, entry.content.size(), plainName);
     // An installer run on a partial set of files is a broken install.
     reason_ = UnpackResult::WriteFailed;
 }
-
-int FailedWrites() { return g_failedWrites.load(); }
 
 }  // namespace kv::unpack

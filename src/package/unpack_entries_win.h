@@ -6,28 +6,23 @@
 
 #include "package/byte_source.h"
 #include "package/unpack.h"
-#include "util/ui/progress.h"
 
 namespace kv::unpack {
-
-// Calls the progress callback when there is one; the text stays empty.
-void Progress(TProgBarShowProc progress, int32_t kind, int32_t high);
 
 // The message for a file that could not be written whole, shown for the
 // first failure of the process only (the count is never reset).
 // `sizeKnown`: the target names a file whose size may be asked.
-void ReportFailedWrite(const std::string& target, size_t dataSize, bool sizeKnown);
+void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size_t dataSize, bool sizeKnown);
 
 // Writes each file entry into the destination folder (appending to a
 // file of the same name), steps the progress for each new file and keeps
 // the engine mark. Asks the walk to stop at the first failed write or
 // engine name that is not a plain file name (nothing more is written),
-// and when the caller's stop check says so.
+// and when the caller asks to stop.
 class EntryWriter final : public BlockVisitor {
 public:
-    EntryWriter(const std::string& destDir, TProgBarShowProc progress, std::string& engineCommand,
-                UnpackStopCheck stop)
-        : destDir_(destDir), progress_(progress), engineCommand_(engineCommand), stop_(stop) {}
+    EntryWriter(const std::string& destDir, UnpackReporter& reporter, std::string& engineCommand)
+        : destDir_(destDir), reporter_(reporter), engineCommand_(engineCommand) {}
     void Pump() override;
     void OnFileEntry(FileEntry& entry) override;
     bool StopRequested() override;
@@ -37,13 +32,9 @@ public:
 
 private:
     const std::string& destDir_;
-    TProgBarShowProc progress_;
+    UnpackReporter& reporter_;
     std::string& engineCommand_;
-    UnpackStopCheck stop_;
     UnpackResult reason_ = UnpackResult::Complete;
 };
-
-// Failed entry writes in this process (never reset).
-int FailedWrites();
 
 }  // namespace kv::unpack

@@ -1,20 +1,19 @@
 // The destination folder with all its missing parents.
 #include <windows.h>
 
-#include "dialogs/standard_boxes_win.h"
 #include "package/unpack_folder_win.h"
 #include "util/files/file_exists.h"
 #include "util/win/last_error_win.h"
 
 namespace kv::unpack {
 
-bool CreateDestination(const std::string& destDir) {
+bool CreateDestination(const std::string& destDir, UnpackReporter& reporter) {
     if (!destDir.empty()) {
         MakeFolderWithParents(destDir);
         return true;
     }
     SetLastError(ERROR_PATH_NOT_FOUND);
-    ShowError(kBoxWithHeading, destDir + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
+    reporter.ShowWriteFailure(destDir + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
     return false;
 }
 

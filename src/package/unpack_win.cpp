@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "dialogs/standard_boxes_win.h"
 #include "package/checksum.h"
 #include "package/file_source.h"
 #include "package/package_reader.h"
@@ -38,12 +37,11 @@ uint64_t PackageEnd(const ByteSource& src) {
 
 // Asks for segment `number` until its file is there or the user cancels;
 // true for OK.
-bool AskForSegment(const std::string& path, int number, const std::string& diskPrompt,
-                   const std::string& promptCaption, const std::string& promptButtons, int charset) {
+bool AskForSegment(const std::string& path, int number, const std::string& diskPrompt, UnpackReporter& reporter) {
     EjectCD(path);
     bool ok = true;
     do {
-        ok = AskOkCancel(kBoxWithHeading, DiskPromptText(diskPrompt, number), promptCaption, charset, promptButtons);
+        ok = reporter.AskForDisk(DiskPromptText(diskPrompt, number));
         WaitMs(0, kSettleMs);
     } while (!FileExists(path) && ok);
     return ok;
@@ -51,21 +49,19 @@ bool AskForSegment(const std::string& path, int number, const std::string& diskP
 
 }  // namespace
 
-UnpackResult UnpackPackage(const std::string& packagePath, const std::string& destDir, const std::string& agentName,
-                           bool& crcOk, TProgBarShowProc progress, const std::string& diskPrompt,
-                           const std::string& promptCaption, const std::string& promptButtons, int charset,
-                           bool forcePrompt, std::string& engineCommand, UnpackStopCheck stop) {
+UnpackOutcome UnpackPackage(const UnpackOptions& options, UnpackReporter& reporter) {
     const DWORD started = GetTickCount();
-    const std::string base = SegmentBaseName(packagePath);
-    std::string path = packagePath;
+    const std::string& destDir = options.destDir;
+    const std::string base = SegmentBaseName(options.packagePath);
+    std::string path = options.packagePath;
     int number = 1;
     SegmentWalk walk;
-    UnpackResult result = UnpackResult::Complete;
-    crcOk = false;
-    engineCommand.clear();
+    UnpackOutcome outcome;
+    UnpackResult& result = outcome.result;
+    bool& crcOk = outcome.crcOk;
     TPackTrailer trailer;
-    unpack::EntryWriter writer(destDir, progress, engineCommand, stop);
-    unpack::Progress(progress, ProgressSetUp, 0);
+    unpack::EntryWriter writer(destDir, reporter, outcome.engineCommand);
+    reporter.Progress(ProgressSetUp, 0);
 
     for (;;) {
         if (FileExists(path)) {
@@ -84,8 +80,8 @@ UnpackResult UnpackPackage(const std::string& packagePath, const std::string& de
             TraceLine("FileLen=" + IntToStr(int64_t(end)));
             if (trailer.Magic == kPackMagic) {
                 walk.position = trailer.PackageStart;
-                if (number == 1) unpack::Progress(progress, ProgressSetUp, int32_t(trailer.FilesCount));
-                if (!unpack::CreateDestination(destDir)) {
+                if (number == 1) reporter.Progress(ProgressSetUp, int32_t(trailer.FilesCount));
+                if (!unpack::CreateDestination(destDir, reporter)) {
                     result = UnpackResult::WriteFailed;
                     break;
                 }
@@ -104,8 +100,8 @@ UnpackResult UnpackPackage(const std::string& packagePath, const std::string& de
                     result = writer.StopReason();
                     break;
                 }
-                if (number == 1 && !ExtractFileName(agentName).empty() && IsAgentCarrier(path) &&
-                    !unpack::WriteAgentCopy(*src, path, walk.firstEntryOffset, destDir, agentName)) {
+                if (number == 1 && !ExtractFileName(options.agentName).empty() && IsAgentCarrier(path) &&
+                    !unpack::WriteAgentCopy(*src, path, walk.firstEntryOffset, destDir, options.agentName, reporter)) {
                     result = UnpackResult::WriteFailed;
                     break;
                 }
@@ -120,9 +116,9 @@ UnpackResult UnpackPackage(const std::string& packagePath, const std::string& de
         ++number;
         path = SegmentFileName(base, number);
         bool answerOk = true;
-        if (forcePrompt || !FileExists(path))
-            answerOk = AskForSegment(path, number, diskPrompt, promptCaption, promptButtons, charset);
-        unpack::Progress(progress, ProgressStep, 0);
+        if (options.forcePrompt || !FileExists(path))
+            answerOk = AskForSegment(path, number, options.diskPrompt, reporter);
+        reporter.Progress(ProgressStep, 0);
         if (!answerOk) {
             result = UnpackResult::Cancelled;
             break;
@@ -132,11 +128,11 @@ UnpackResult UnpackPackage(const std::string& packagePath, const std::string& de
     // A missing first file reads no segment at all.
     if (!crcOk && result == UnpackResult::Complete) result = UnpackResult::Damaged;
     if (result == UnpackResult::Damaged) crcOk = false;
-    if (result != UnpackResult::Complete) engineCommand.clear();
+    if (result != UnpackResult::Complete) outcome.engineCommand.clear();
     TraceLine("UnCompressTime: " + IntToStr(int64_t(GetTickCount() - started)) + " MS");
     TraceLine("");
     WaitMs(0, kSettleMs);
-    return result;
+    return outcome;
 }
 
 }  // namespace kv

@@ -15,7 +15,7 @@
 #include "util/text/encoding.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
-#include "util/win/global_atom_win.h"
+#include "util/win/owners_win.h"
 #include "window/main_window.h"
 
 namespace kv {
@@ -23,7 +23,6 @@ namespace {
 
 constexpr int64_t kSettleMs = 1000;
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 void RemoveShortcut(bool asked, const std::string& link) {
     if (asked && !link.empty() && FileExists(link)) DeleteFileAt(link);
@@ -36,7 +35,7 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     // The unpacker refuses such a package already; whatever the command's
     // source, no program outside the folder is ever started.
     if (!IsPlainFileName(EngineProgramName(engineCommand))) {
-        TraceLine(Pid() + " ==== engine name refused >>" + engineCommand + "<<");
+        TraceLine(ProcessIdText() + " ==== engine name refused >>" + engineCommand + "<<");
         SetRunExitCode(kExitSetupFailed);
         return false;
     }
@@ -51,10 +50,10 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     const std::string startUpLink = StartUpLink();
     const std::string updateLink = CheckforNewUpdateLink();
     const std::string commandLine = EngineCommandLine(in);
-    TraceLine(Pid() + " ==== WinExec(Engine.exe) >>" + PathForText(commandLine) + "<<");
+    TraceLine(ProcessIdText() + " ==== WinExec(Engine.exe) >>" + PathForText(commandLine) + "<<");
 
     const std::string atomName = HandOverAtomName(in.token);
-    GlobalAtom atom = GlobalAtom::Add(atomName);
+    GlobalAtom atom = AddGlobalAtom(atomName);
     const KernelHandle process = StartProcess(EngineProgramPath(in), commandLine, foreground ? SW_SHOW : SW_HIDE);
     HideMainWindow();
     WaitMs(0, kSettleMs);

@@ -25,8 +25,8 @@ constexpr const char* kIncompleteDownloadText = "<B>Incomplete download</B><P><P
 constexpr const char* kBadFileNameText = "<B>Bad download file name</B><P><P>";
 
 // Runs the branch for the running package (from the setup flow, after
-// timer 1 stopped; `agentName` is the agent program's name when the setup
-// installs the agent, else empty). Ends with the engine's exit code when
+// timer 1 stopped, with the flow's temporary folder; `agentName` is the
+// agent program's name when the setup installs the agent, else empty). Ends with the engine's exit code when
 // an engine ran, 1603 when the setup could not run (no connection, a
 // failed, incomplete or aborted transfer, a package of another setup or
 // an error page, a package whose signature does not hold when the setup
@@ -34,7 +34,7 @@ constexpr const char* kBadFileNameText = "<B>Bad download file name</B><P><P>";
 // user said No
 // to the download question. Shows the error box for every failure but the
 // user's No, also with /hide.
-void RunInternetSetup(const std::string& agentName);
+void RunInternetSetup(const std::string& tempFolder, const std::string& agentName);
 
 // ---- The rules of the branch, without the system ---------------------------
 

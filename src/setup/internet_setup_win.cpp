@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "dialogs/standard_boxes_win.h"
+#include "inet/download_abort.h"
 #include "inet/html_error_page.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download_win.h"
@@ -20,7 +21,6 @@
 #include "package/unpack.h"
 #include "setup/exit_code.h"
 #include "setup/stub_setup.h"
-#include "setup/temp_folder.h"
 #include "util/files/file_date.h"
 #include "util/files/file_exists.h"
 #include "util/files/file_ops.h"
@@ -34,7 +34,6 @@
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
 #include "util/ui/message_pump.h"
-#include "window/download_abort.h"
 #include "window/main_progress.h"
 #include "window/main_status.h"
 #include "window/main_window_win.h"
@@ -43,24 +42,28 @@ namespace kv {
 namespace {
 
 constexpr const char* kDefaultButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
+// After a transfer: the full bar stays a moment, then stands empty (ten
+// steps) until a second has passed.
+constexpr int64_t kBarSettleMs = 300;
+constexpr int64_t kSettleMs = 1000;
+constexpr int32_t kEmptyBarSteps = 10;
 // The error text of the user's No: stops the run, never shown.
 constexpr const char* kCancelled = "!";
 
-std::string Pid() { return IntToStr(int64_t(GetCurrentProcessId())); }
 
 // The running stub's own file, as the agent program, into the setup's
 // temporary folder with the stub's date.
-void WriteAgentProgram(const std::string& agentName) {
+void WriteAgentProgram(const std::string& tempFolder, const std::string& agentName) {
     const std::string name = ExtractFileName(agentName);
     if (!IsPlainFileName(name)) {
-        TraceLine(Pid() + " New AU-Agent: no usable name in " + agentName);
+        TraceLine(ProcessIdText() + " New AU-Agent: no usable name in " + agentName);
         return;
     }
     const std::string stub = CommandLineProgramPath();
-    const std::string target = SetupTempFolder() + "\\" + name;
+    const std::string target = tempFolder + "\\" + name;
     const bool written =
         WriteFileText(target, InternetAgentProgram(ReadFilePart(stub, 0, 0)), FileDosDateTime(stub), false);
-    TraceLine(Pid() + " New AU-Agent: " + target + (written ? "" : " (could not be written)"));
+    TraceLine(ProcessIdText() + " New AU-Agent: " + target + (written ? "" : " (could not be written)"));
 }
 
 // One run of the download, check and run; the state the steps share.
@@ -124,9 +127,9 @@ private:
             downloaded_ = HTTP_DownloadFile_Incremental(owner, address_, package_, data, &bar, error_);
             if (error_.empty() && !downloaded_) error_ = kIncompleteDownloadText + address_ + ".";
         }
-        WaitMs(0, 300);
-        MainProgress(0, 0, 10, 0, 1, std::string());
-        WaitMs(0, 700);
+        WaitMs(0, kBarSettleMs);
+        ResetMainProgress(kEmptyBarSteps);
+        WaitMs(0, kSettleMs - kBarSettleMs);
     }
 
     // The package's ".sig" from where the package came: beside a package
@@ -140,10 +143,10 @@ private:
             std::string data, sigError;
             HTTP_DownloadFile_Incremental(hidden_ ? nullptr : MainWindowHandle(), SignaturePathFor(address_),
                                           signature, data, &SharedProgBar(MainProgress), sigError);
-            if (!sigError.empty()) TraceLine(Pid() + " Internet setup: " + sigError);
+            if (!sigError.empty()) TraceLine(ProcessIdText() + " Internet setup: " + sigError);
         }
         if (VerifyHeldFileSignature(package_, signature, key_, held)) return;
-        TraceLine(Pid() + " Internet setup: signature BAD: " + package_);
+        TraceLine(ProcessIdText() + " Internet setup: signature BAD: " + package_);
         error_ = NotFoundPageText(package_, std::string(), address_, kBadSignatureText, false);
     }
 
@@ -157,7 +160,7 @@ private:
 
     void Report() {
         if (error_.empty() || error_ == kCancelled) return;
-        TraceLine(Pid() + " ==== Internet setup failed: " + error_);
+        TraceLine(ProcessIdText() + " ==== Internet setup failed: " + error_);
         SetRunExitCode(kExitSetupFailed);
         ShowError(kBoxWithHeading, error_, Text("Error", "Error"), running_.LangCharset(), Buttons());
     }
@@ -179,20 +182,19 @@ private:
 
 }  // namespace
 
-void RunInternetSetup(const std::string& agentName) {
+void RunInternetSetup(const std::string& tempFolder, const std::string& agentName) {
     const TGFileInfo& running = RunPackage();
-    // Nothing may unwind past the flow: the timer is stopped, so the loop
-    // would never end.
+    // Whatever fails inside is a setup that could not run.
     try {
         std::string source = running.DownloadUrl();
-        if (!agentName.empty()) WriteAgentProgram(agentName);
+        if (!agentName.empty()) WriteAgentProgram(tempFolder, agentName);
         const std::string fileName = running.DownloadFileName();
         if (!running.AlwaysDownload() && FileExists(LocalPackagePath(ProgramFolder(false), fileName)))
             source = ProgramFolder(false);
-        TraceLine(Pid() + " ==== Internet setup: " + PackageAddress(source, fileName));
-        DownloadRun(running, SetupTempFolder(), source, fileName).Run();
-    } catch (const std::exception& e) {
-        TraceException(e, "RunInternetSetup", running.DownloadUrl());
+        TraceLine(ProcessIdText() + " ==== Internet setup: " + PackageAddress(source, fileName));
+        DownloadRun(running, tempFolder, source, fileName).Run();
+    } catch (...) {
+        TraceCaught("RunInternetSetup", running.DownloadUrl());
         SetRunExitCode(kExitSetupFailed);
     }
 }

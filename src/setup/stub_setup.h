@@ -3,19 +3,36 @@
 // launch and hand-over.
 #include <string>
 
+#include "setup/temp_folder.h"
+
 namespace kv {
 
 class TGFileInfo;
 
 // Runs once per process, from the main window's first timer tick (a
-// package that is not an agent package). Stops timer 1 before anything
-// else, so it cannot be entered twice, and ends the message loop.
+// package that is not an agent package), inside a SetupFlowScope.
 void RunSetupFlow();
 
-// True while RunSetupFlow runs. The flow then owns the setup temp folder
-// and removes it at its end, once nothing writes into it: a window closed
-// meanwhile must leave it alone.
-bool SetupFlowRunning();
+// The setup flow's run, from its first step to its end on every path, an
+// exception included. Made first, it stops timer 1 (the flow cannot be
+// entered twice) and makes the setup's temporary folder; when it goes, it
+// deletes the folder (nothing writes into it any more: a window closed
+// meanwhile leaves it to the flow) and ends the main window's message
+// loop, which nothing else would end once the timer is stopped.
+class SetupFlowScope {
+public:
+    SetupFlowScope();
+    ~SetupFlowScope();
+    SetupFlowScope(const SetupFlowScope&) = delete;
+    SetupFlowScope& operator=(const SetupFlowScope&) = delete;
+
+    // The setup's temporary folder; empty when something else held its
+    // name (nothing may be extracted then).
+    const std::string& TempFolder() const { return tempFolder_.Path(); }
+
+private:
+    ScopedTempFolder tempFolder_;
+};
 
 // Extracts the package into the temp folder (or an alternative one on a
 // roomier drive) and runs its engine. An empty temp folder (none could be

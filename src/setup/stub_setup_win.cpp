@@ -16,6 +16,7 @@
 #include "setup/internet_setup.h"
 #include "setup/setup_space.h"
 #include "setup/temp_folder.h"
+#include "setup/unpack_report.h"
 #include "util/files/delete_files.h"
 #include "util/files/disk_free.h"
 #include "util/process/cmdline.h"
@@ -39,12 +40,6 @@ constexpr const char* kDefaultButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ig
 constexpr const char* kBadCrcText = "Bad CRC!<P>This indicates that your setup file might be corrupted...";
 constexpr const char* kDiskPromptText = "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue";
 
-// While the flow runs it owns the temp folder: it removes it at its end,
-// once nothing writes into it any more.
-bool g_flowRunning = false;
-
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
-
 std::string Buttons(const TGFileInfo& package) { return package.LangText("BtnText", kDefaultButtons); }
 
 TempSpaceTexts SpaceTexts(const TGFileInfo& package) {
@@ -62,23 +57,24 @@ TempSpaceTexts SpaceTexts(const TGFileInfo& package) {
 // engine's start. False when nothing could be run.
 bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePath, const std::string& agentName,
                      bool foreground, const std::string& extraArguments, const TGFileInfo& package) {
-    const std::string diskPrompt = package.LangText("s8", kDiskPromptText);
-    const std::string caption = package.LangText("Attention", "Attention");
-    const std::string buttons = Buttons(package);
-    const int charset = package.LangCharset();
+    UnpackOptions options;
+    options.packagePath = packagePath;
+    options.destDir = tempFolder;
+    options.agentName = agentName;
+    options.diskPrompt = package.LangText("s8", kDiskPromptText);
+    const DiskQuestionLook look{package.LangText("Attention", "Attention"), Buttons(package), package.LangCharset()};
     if (foreground) ShowMainWindow();
     WaitMs(1, kSettleMs);
 
-    bool crcOk = false;
-    std::string engineCommand;
-    UnpackResult result = UnpackResult::Damaged;
-    const bool forcePrompt = ReadRegistryValue(kSpanDiskKey, "ForcePrompt", "0", false) == "1";
+    UnpackOutcome outcome;
+    outcome.result = UnpackResult::Damaged;
+    options.forcePrompt = ReadRegistryValue(kSpanDiskKey, "ForcePrompt", "0", false) == "1";
     try {
         // A closed window (its second close, or its end) stops the
         // extraction after the current entry; the first close only asks
         // a running download to stop and leaves the extraction alone.
-        result = UnpackPackage(packagePath, tempFolder, agentName, crcOk, MainProgress, diskPrompt, caption, buttons,
-                               charset, forcePrompt, engineCommand, MainWindowEnded);
+        SetupUnpackReporter reporter(MainProgress, look, MainWindowEnded);
+        outcome = UnpackPackage(options, reporter);
     } catch (const DecompressionError& e) {
         // A block that passed its checks but does not inflate: the package
         // is as damaged as one with a bad checksum, and what was written
@@ -88,7 +84,8 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
         ReportSetupFailed(package, e.what());
         return false;
     }
-    TraceLine(Pid() + " ==== unpack result: " + UnpackResultName(result) + " ====");
+    const UnpackResult result = outcome.result;
+    TraceLine(ProcessIdText() + " ==== unpack result: " + UnpackResultName(result) + " ====");
     // Whatever did not end complete leaves nothing behind; the unpacker
     // has returned, so nothing writes into the folder any more.
     if (result != UnpackResult::Complete) DeleteTree(tempFolder, true);
@@ -110,8 +107,8 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
     WaitMs(0, kSettleMs);
     // No engine in the package, or the window was closed after the last
     // entry: nothing is started.
-    if (engineCommand.empty() || MainWindowEnded()) return false;
-    return RunEngine(tempFolder, engineCommand, extraArguments, foreground);
+    if (outcome.engineCommand.empty() || MainWindowEnded()) return false;
+    return RunEngine(tempFolder, outcome.engineCommand, extraArguments, foreground);
 }
 
 }  // namespace
@@ -137,7 +134,7 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     // A file cut short lost its trailer, and with it every setting and
     // text: nothing of what its last bytes decode to may be used.
     if (ClassifyPackageFile(packagePath) == PackageFileKind::Damaged) {
-        TraceLine(Pid() + " ==== damaged package file: " + PathForText(packagePath));
+        TraceLine(ProcessIdText() + " ==== damaged package file: " + PathForText(packagePath));
         ReportSetupFailed(TGFileInfo(std::string()), std::string());
         return false;
     }
@@ -146,8 +143,14 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     SetMainStatus(package.LangText("s1", "Extracting Files..."), package.LangFontName(), package.LangCharset(),
                   package.LangFontSize());
 
+    // A folder on a roomier drive, made for this run only and removed with
+    // everything in it on the way out.
+    ScopedTempFolder alternative;
     std::string folder = tempFolder;
-    if (!folder.empty() && !TempSpaceOK(folder, packagePath) && FindBetterTempDrive()) folder = AltTempFolder();
+    if (!folder.empty() && !TempSpaceOK(folder, packagePath) && FindBetterTempDrive()) {
+        alternative = MakeAltTempFolder();
+        folder = alternative.Path();
+    }
     TraceLine("========= ForegroundOp=" + BoolText(foreground) + " ==========");
 
     bool handedOver = false;
@@ -158,39 +161,39 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     } else if (!foreground || ConfirmTempSpace(folder, package)) {
         handedOver = ExtractAndStart(folder, packagePath, agentName, foreground, extraArguments, package);
     }
-
-    if (AltTempBaseSet()) DeleteTree(AltTempFolder(), false);
     return handedOver;
 }
 
-bool SetupFlowRunning() { return g_flowRunning; }
+SetupFlowScope::SetupFlowScope() {
+    KillTimer(MainWindowHandle(), MainTimerId);
+    tempFolder_ = MakeSetupTempFolder();
+}
+
+SetupFlowScope::~SetupFlowScope() {
+    tempFolder_.Remove();
+    PostQuitMessage(0);
+}
 
 void RunSetupFlow() {
-    KillTimer(MainWindowHandle(), MainTimerId);
-    g_flowRunning = true;
+    const SetupFlowScope flow;
     const TGFileInfo& running = RunPackage();
     const std::string agentName = running.InstallsAgent() ? running.AgentExeName() : std::string();
 
     if (running.IsInternetSetup()) {
-        RunInternetSetup(agentName);
+        RunInternetSetup(flow.TempFolder(), agentName);
     } else {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
         const std::string packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
-        TraceLine(Pid() + " ==== setup flow: " + PathForText(packagePath));
-        // Nothing may unwind past the flow: the timer is stopped, so the
-        // loop would never end.
+        TraceLine(ProcessIdText() + " ==== setup flow: " + PathForText(packagePath));
+        // Whatever fails inside is a setup that could not run.
         try {
-            ExtractAndRunEngine(SetupTempFolder(), packagePath, agentName, !hidden, ArgumentText());
-        } catch (const std::exception& e) {
-            TraceException(e, "RunSetupFlow", packagePath);
+            ExtractAndRunEngine(flow.TempFolder(), packagePath, agentName, !hidden, ArgumentText());
+        } catch (...) {
+            TraceCaught("RunSetupFlow", PathForText(packagePath));
             SetRunExitCode(kExitSetupFailed);
         }
     }
-    const std::string& folder = KeptSetupTempFolder();
-    if (!folder.empty()) DeleteTree(folder, false);
-    g_flowRunning = false;
-    PostQuitMessage(0);
 }
 
 }  // namespace kv

@@ -3,14 +3,6 @@
 #include "util/text/text_utils.h"
 
 namespace kv {
-namespace {
-
-std::string g_setupTempFolder;
-
-}  // namespace
-
-const std::string& KeptSetupTempFolder() { return g_setupTempFolder; }
-void SetKeptSetupTempFolder(const std::string& folder) { g_setupTempFolder = folder; }
 
 char BestTempDrive(char tempLetter, const double (&freeBytes)[3]) {
     char best = UpperCase(std::string(1, tempLetter))[0];

@@ -1,17 +1,38 @@
 #pragma once
 // The setup's temporary folders: the main one ("SETUP_" + a number under
-// the system temporary folder), made when first needed and removed by the
-// setup flow at its end or when the main window goes, and an alternative
-// one on another fixed drive when the temporary drive lacks room.
+// the system temporary folder) and an alternative one on another fixed
+// drive when the temporary drive lacks room. Each is made afresh for the
+// run that needs it and owned by that run: it goes with its owner, on
+// every path, unless kept.
 #include <string>
+#include <utility>
 
 namespace kv {
 
-// The folder as it was made, without touching the disk; empty while no
-// folder has been made in this process.
-const std::string& KeptSetupTempFolder();
-// Records the folder once it exists (the setup flow; tests).
-void SetKeptSetupTempFolder(const std::string& folder);
+// Owner of a temporary folder: deletes it with everything in it (never
+// through a link) when the owner goes, unless Keep() was called. An empty
+// path owns nothing. Move-only.
+class ScopedTempFolder {
+public:
+    ScopedTempFolder() = default;
+    explicit ScopedTempFolder(std::string path) : path_(std::move(path)) {}
+    ScopedTempFolder(ScopedTempFolder&& o) noexcept : path_(std::move(o.path_)) { o.path_.clear(); }
+    ScopedTempFolder& operator=(ScopedTempFolder&& o) noexcept;
+    ScopedTempFolder(const ScopedTempFolder&) = delete;
+    ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+    ~ScopedTempFolder() { Remove(); }
+
+    // The folder's path; empty when none is owned.
+    const std::string& Path() const { return path_; }
+    // Leaves the folder on disk for someone else (a copy of the stub that
+    // runs from it); the owner holds nothing afterwards.
+    void Keep() { path_.clear(); }
+    // Deletes the folder now; the owner holds nothing afterwards.
+    void Remove();
+
+private:
+    std::string path_;
+};
 
 // What MakeFreshTempFolder left at the name.
 enum class FreshFolder {
@@ -30,22 +51,18 @@ enum class FreshFolder {
 // caught too.
 FreshFolder MakeFreshTempFolder(const std::string& folder);
 
-// The system temporary folder + "SETUP_" + the time half of the running
-// file's DOS date (a copy keeps its date, so the Y_ copy gets the same
-// name). The first call makes it with MakeFreshTempFolder; later calls
-// return the kept path. Empty when something else holds the name: nothing
-// may be extracted or copied then, and a later call tries again. A folder
-// that could not be made at all is returned as its path all the same: the
-// space check then looks for room elsewhere.
-std::string SetupTempFolder();
+// Makes the system temporary folder + "SETUP_" + the time half of the
+// running file's DOS date (a copy keeps its date, so the Y_ copy gets the
+// same name) with MakeFreshTempFolder, and hands it to its owner. Empty
+// when something else holds the name: nothing may be extracted or copied
+// then. A folder that could not be made at all is owned as its path all
+// the same: the space check then looks for room elsewhere.
+ScopedTempFolder MakeSetupTempFolder();
 
-// The alternative base + "_" + a random number, made on the first call
-// like SetupTempFolder; empty while FindBetterTempDrive has set no base,
-// or when something else holds the name.
-std::string AltTempFolder();
-
-// Whether FindBetterTempDrive has set an alternative base.
-bool AltTempBaseSet();
+// Makes the alternative base + "_" + a random number like
+// MakeSetupTempFolder; empty while FindBetterTempDrive has set no base, or
+// when something else holds the name.
+ScopedTempFolder MakeAltTempFolder();
 
 // Probes the fixed drives C, D and E by writing a small file and sets the
 // alternative base ("X:\TEMP", or "X:\TEMP\TEMP" when that folder exists)

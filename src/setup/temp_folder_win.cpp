@@ -23,10 +23,9 @@
 namespace kv {
 namespace {
 
+// Where FindBetterTempDrive found room, once per process.
 std::string g_altTempBase;
-std::string g_altTempFolder;
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 std::string RandomSuffix() { return RandomRangeText(10000, 100000); }
 
@@ -58,11 +57,25 @@ FreshFolder Verdict(const std::string& folder) {
 // something else holds its name.
 std::string MadeOrEmpty(const std::string& folder) {
     if (MakeFreshTempFolder(folder) != FreshFolder::Refused) return folder;
-    TraceLine(Pid() + " ==== temp folder refused: " + PathForText(folder) + " is not a plain folder of this setup");
+    TraceLine(ProcessIdText() + " ==== temp folder refused: " + PathForText(folder) + " is not a plain folder of this setup");
     return std::string();
 }
 
 }  // namespace
+
+ScopedTempFolder& ScopedTempFolder::operator=(ScopedTempFolder&& o) noexcept {
+    if (this != &o) {
+        Remove();
+        path_ = std::move(o.path_);
+        o.path_.clear();
+    }
+    return *this;
+}
+
+void ScopedTempFolder::Remove() {
+    if (!path_.empty()) DeleteTree(path_, false);
+    path_.clear();
+}
 
 FreshFolder MakeFreshTempFolder(const std::string& folder) {
     // A stale folder of the name (an earlier run that did not finish) goes
@@ -95,21 +108,15 @@ FreshFolder MakeFreshTempFolder(const std::string& folder) {
     return Verdict(folder);
 }
 
-std::string SetupTempFolder() {
-    if (KeptSetupTempFolder().empty()) {
-        const std::string folder = SetupTempFolderName(TempFolder(true), uint32_t(FileDosDateTime(ModuleProgramPath(false))));
-        SetKeptSetupTempFolder(MadeOrEmpty(folder));
-    }
-    return KeptSetupTempFolder();
+ScopedTempFolder MakeSetupTempFolder() {
+    const uint32_t date = uint32_t(FileDosDateTime(ModuleProgramPath(false)));
+    return ScopedTempFolder(MadeOrEmpty(SetupTempFolderName(TempFolder(true), date)));
 }
 
-std::string AltTempFolder() {
-    if (g_altTempBase.empty()) return std::string();
-    if (g_altTempFolder.empty()) g_altTempFolder = MadeOrEmpty(g_altTempBase + "_" + RandomSuffix());
-    return g_altTempFolder;
+ScopedTempFolder MakeAltTempFolder() {
+    if (g_altTempBase.empty()) return ScopedTempFolder();
+    return ScopedTempFolder(MadeOrEmpty(g_altTempBase + "_" + RandomSuffix()));
 }
-
-bool AltTempBaseSet() { return !g_altTempBase.empty(); }
 
 bool FindBetterTempDrive() {
     if (!g_altTempBase.empty()) return true;

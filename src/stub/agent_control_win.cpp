@@ -2,6 +2,7 @@
 // running X_ copy.
 #include "stub/agent_control.h"
 
+#include <optional>
 #include <string>
 
 #include "package/agent_settings_override.h"
@@ -13,14 +14,25 @@
 #include "util/trace/run_log.h"
 
 namespace kv {
+namespace {
+
+// The number n >= 0 of a switch; none when the switch is absent, not a
+// number or negative.
+std::optional<int64_t> CountSwitch(const char* name) {
+    const int64_t n = GetSwitchInt64(name, -1);
+    if (n < 0) return std::nullopt;
+    return n;
+}
+
+}  // namespace
 
 bool HandleParamOK(bool xExeIsRunning) {
     LogLine("HandleParamOK() --- Start");
     const std::string xCopy = XCopyPath(CommandLineProgramPath());
     AgentSwitches switches;
-    switches.stop = GetSwitchInt64("/STOP=", -1);
+    switches.stop = CountSwitch("/STOP=");
     switches.wmMsg = GetSwitch("/WM_MSG=");
-    switches.test = GetSwitchInt64("/TEST=", -1);
+    switches.test = CountSwitch("/TEST=");
 
     bool posted = false;
     for (const AgentRequest& r : AgentRequestsFor(switches, xCopy, FileExists(xCopy), xExeIsRunning)) {

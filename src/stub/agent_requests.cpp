@@ -24,8 +24,8 @@ std::vector<AgentRequest> AgentRequestsFor(const AgentSwitches& switches, const 
     if (!xCopyFileExists) return requests;
     const std::string to = " to: " + xCopyPath;
 
-    if (switches.stop >= 0)
-        requests.push_back(Request(wm_ShutDown, uint32_t(switches.stop), 0, "PostProcessMessage(wm_ShutDown)" + to));
+    if (switches.stop)
+        requests.push_back(Request(wm_ShutDown, uint32_t(*switches.stop), 0, "PostProcessMessage(wm_ShutDown)" + to));
 
     if (!switches.wmMsg.empty()) {
         const std::string fields = Enclose(switches.wmMsg, ':', false);
@@ -35,11 +35,12 @@ std::vector<AgentRequest> AgentRequestsFor(const AgentSwitches& switches, const 
                                    "PostProcessMessage(wm_LocalMsg)" + to + " - " + fields));
     }
 
-    if (switches.test >= 0) {
-        requests.push_back(Request(wm_AgentMsg, AgentCmdCheckNow, int32_t(switches.test),
+    if (switches.test) {
+        const int64_t test = *switches.test;
+        requests.push_back(Request(wm_AgentMsg, AgentCmdCheckNow, int32_t(test),
                                    "PostProcessMessage(wm_AgentMsg)" + to + " - AU_PerformUpdateCycle (" +
-                                       std::to_string(switches.test) + ")"));
-        if (!xExeWasRunning && switches.test > 0)
+                                       std::to_string(test) + ")"));
+        if (!xExeWasRunning && test > 0)
             requests.push_back(Request(wm_ShutDown, TestCopyShutdownTicks, 0, std::string()));
     }
     return requests;

@@ -4,15 +4,12 @@
 
 #include "autoupdate/agent_messages.h"
 #include "autoupdate/agent_tick.h"
-#include "autoupdate/update_cycle.h"
 #include "inet/wininet_module.h"
 #include "package/agent_names.h"
 #include "package/package_reader.h"
 #include "package/run_package.h"
 #include "setup/stub_setup.h"
-#include "setup/temp_folder.h"
 #include "stub/agent_control.h"
-#include "util/files/delete_files.h"
 #include "util/process/cmdline.h"
 #include "window/main_window.h"
 
@@ -24,17 +21,6 @@ void OnTimer() {
         AgentTimerTick();
     else
         RunSetupFlow();
-}
-
-// Nothing may be extracted in vain: a window closed during a setup takes
-// the setup's folder with it. While the setup flow runs, the unpacker may
-// still be writing into the folder; the flow stops it and removes the
-// folder itself once it has returned. The agent's update cycle does the
-// same with the folder of the update it runs.
-void OnDestroy() {
-    if (SetupFlowRunning() || UpdateCycleRunning()) return;
-    const std::string& folder = KeptSetupTempFolder();
-    if (!folder.empty()) DeleteTree(folder, false);
 }
 
 MainWindowLook LookOf(const TGFileInfo& package) {
@@ -51,7 +37,6 @@ MainWindowLook LookOf(const TGFileInfo& package) {
 void InstallMainWindowHooks() {
     MainWindowHooks hooks;
     hooks.onTimer = OnTimer;
-    hooks.onDestroy = OnDestroy;
     hooks.onTeardown = UnloadWinINet;
     hooks.onPrivateMessage = OnAgentControlMessage;
     SetMainWindowHooks(hooks);

@@ -1,5 +1,8 @@
 #include "stub/span_relaunch.h"
 
+#include <vector>
+
+#include "util/process/cmdline.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 
@@ -10,14 +13,14 @@ std::string YCopyPath(const std::string& setupTempFolder, const std::string& stu
 }
 
 std::string WithoutSpanSwitches(std::string arguments) {
-    for (const char* name : {"/SpanCdLvl=", "/SpanDiskFName1="}) {
-        for (int at = PosText(name, arguments); at > 0; at = PosText(name, arguments)) {
-            size_t end = size_t(at);  // 0-based index of the character after the '/'
-            while (end < arguments.size() && arguments[end] != '/') ++end;
-            arguments.erase(size_t(at) - 1, end - (size_t(at) - 1));
-        }
+    const std::vector<size_t> starts = SwitchStarts(arguments, '/');
+    std::string kept = arguments.substr(0, starts.empty() ? arguments.size() : starts[0]);
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] : arguments.size();
+        const std::string piece = arguments.substr(starts[k], end - starts[k]);
+        if (!ReadsAsSwitch(piece, "/SpanCdLvl=") && !ReadsAsSwitch(piece, "/SpanDiskFName1=")) kept += piece;
     }
-    return arguments;
+    return kept;
 }
 
 std::string YCopyCommandLine(const std::string& yCopyPath, const std::string& argumentText,

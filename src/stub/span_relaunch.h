@@ -9,8 +9,11 @@ namespace kv {
 // The setup temp folder + "\Y_" + the stub's file name.
 std::string YCopyPath(const std::string& setupTempFolder, const std::string& stubPath);
 
-// The arguments without any "/SpanCdLvl=" and "/SpanDiskFName1=" switch
-// (case ignored), each cut up to the next '/' like RemoveSwitch.
+// The arguments without every switch that GetSwitch reads as
+// "/SpanCdLvl=" or "/SpanDiskFName1=", however it is spelt (any case,
+// double quotes anywhere, a blank after the '/', blanks before the '=');
+// each switch runs up to the next one as the reader splits them
+// (SwitchStarts), so a '/' inside a value stays part of the value.
 std::string WithoutSpanSwitches(std::string arguments);
 
 // The Y_ file, one blank, then (trimmed) the stub's arguments without

@@ -18,7 +18,10 @@ namespace kv {
 
 void RunSpanRelaunch() {
     const std::string stub = CommandLineProgramPath();
-    const std::string folder = SetupTempFolder();
+    ScopedTempFolder owned = MakeSetupTempFolder();
+    // The copy runs from the folder and removes it at its end.
+    const std::string folder = owned.Path();
+    owned.Keep();
     // The copy goes only into a plain folder made for it, never through a
     // link planted at the folder's name.
     if (folder.empty()) {
@@ -30,7 +33,7 @@ void RunSpanRelaunch() {
     // and this process ends in any case.
     CopyFileOver(stub, copy);
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
-    TraceLine(std::to_string(GetCurrentProcessId()) + " ==== span relaunch >>" + PathForText(commandLine) + "<<");
+    TraceLine(ProcessIdText() + " ==== span relaunch >>" + PathForText(commandLine) + "<<");
     StartProcess(copy, commandLine, SW_HIDE);
 }
 

@@ -27,7 +27,6 @@
 namespace kv {
 namespace {
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 bool TopWindowOfClassExists(const std::string& className) {
     return !className.empty() && FindWindowA(className.c_str(), nullptr) != nullptr;
@@ -86,7 +85,7 @@ void DoRunStubWin() {
 unsigned RunStubEntry() {
     const std::string& raw = RawCommandLine();
     const std::string& path = CommandLineProgramPath();
-    TraceLine(Pid() + " ==== STUB START ====> " + PathForText(raw) + "<");
+    TraceLine(ProcessIdText() + " ==== STUB START ====> " + PathForText(raw) + "<");
 
     OpenRunPackage(path);
     SetRunLogEnabled(ThisIs_AutoUpdateProg() && RunPackage().AgentLogEnabled());
@@ -97,12 +96,12 @@ unsigned RunStubEntry() {
     LogLine("=== START === " + PathForText(path));
     LogLine("CommandLine=" + PathForText(raw));
     LogLine("Agent Version=" + GetExeVersion(std::string()));
-    TraceLine(Pid() + " ==== ThisIs_AutoUpdateProg=" + BoolText(ThisIs_AutoUpdateProg()));
+    TraceLine(ProcessIdText() + " ==== ThisIs_AutoUpdateProg=" + BoolText(ThisIs_AutoUpdateProg()));
 
     DoRunStubWin();
 
     FreeRunPackage();
-    TraceLine(Pid() + " ==== STUB END ====> " + PathForText(raw) + "<");
+    TraceLine(ProcessIdText() + " ==== STUB END ====> " + PathForText(raw) + "<");
     TraceLine("");
     LogLine("=== EXIT === " + PathForText(path));
     LogLine("");

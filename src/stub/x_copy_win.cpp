@@ -23,7 +23,6 @@
 namespace kv {
 namespace {
 
-std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
 bool TopWindowOfClassExists(const std::string& className) {
     return FindWindowA(className.c_str(), nullptr) != nullptr;
@@ -68,7 +67,7 @@ void WaitForCopyWindow(HANDLE process, const std::string& className) {
 }
 
 void MakeAndStartXCopy(const std::string& xClass) {
-    TraceLine(Pid() + " CreateAndRun_X_Exe-2");
+    TraceLine(ProcessIdText() + " CreateAndRun_X_Exe-2");
     const int64_t waitSeconds = GetSwitchInt64("/WAIT=", 0);
     LogLine("Wait " + std::to_string(waitSeconds) + " SEC");
     // A restart gives the copy being replaced this long to end.
@@ -99,7 +98,7 @@ void MakeAndStartXCopy(const std::string& xClass) {
 void CreateAndRun_X_Exe() {
     LogLine("CreateAndRun_X_Exe() --- Start");
     const std::string zz = GetSwitch("/_ZZ=");
-    TraceLine(Pid() + " CreateAndRun_X_Exe-1 " + zz);
+    TraceLine(ProcessIdText() + " CreateAndRun_X_Exe-1 " + zz);
     const std::string agentExeName = RunPackage().AgentExeName();
     const std::string xClass = XAgentWindowClass(agentExeName);
     // An X_ agent already runs and nobody asked for a restart ("99").

@@ -15,4 +15,9 @@ namespace kv {
 void MainProgress(int32_t kind, int32_t rangeLow, int32_t rangeHigh, int32_t position, int32_t step,
                   const std::string& text);
 
+// The main bar emptied, with `steps` steps of one (kind 0).
+void ResetMainProgress(int32_t steps);
+// The main bar one step on (kind 1).
+void StepMainProgress();
+
 }  // namespace kv

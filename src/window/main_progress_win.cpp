@@ -37,4 +37,8 @@ void MainProgress(int32_t kind, int32_t, int32_t rangeHigh, int32_t position, in
     }
 }
 
+void ResetMainProgress(int32_t steps) { MainProgress(ProgressSetUp, 0, steps, 0, 1, std::string()); }
+
+void StepMainProgress() { MainProgress(ProgressStep, 0, 0, 0, 0, std::string()); }
+
 }  // namespace kv

@@ -18,7 +18,6 @@ constexpr const char* DefaultMainCaption = "Kavrix Installation Suite";
 // the window knows nothing of setups or agents. A null entry does nothing.
 struct MainWindowHooks {
     void (*onTimer)() = nullptr;     // every tick of timer 1
-    void (*onDestroy)() = nullptr;   // the window goes: remove what the run extracted
     void (*onTeardown)() = nullptr;  // after the loop, before the listener hears of its end
     // The three private messages (private_messages.h); the result is the
     // message's result.

@@ -6,11 +6,11 @@
 #include <exception>
 #include <string>
 
+#include "inet/download_abort.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
 #include "util/ui/autoplay.h"
-#include "window/download_abort.h"
 #include "window/main_window.h"
 #include "window/main_window_layout.h"
 #include "window/main_window_proc_win.h"
@@ -115,10 +115,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     // Nothing may unwind through the system's dispatcher.
     try {
         return Dispatch(window, message, wParam, lParam);
-    } catch (const std::exception& e) {
-        TraceException(e, "MainWindowProc", std::to_string(message));
     } catch (...) {
-        TraceLine("MainWindowProc: unknown exception, message " + std::to_string(message));
+        TraceCaught("MainWindowProc", std::to_string(message));
     }
     return 0;
 }
@@ -138,7 +136,6 @@ LRESULT CloseMainWindow(HWND window, WPARAM wParam, LPARAM lParam) {
 void DestroyMainWindow() {
     LogLine(".. DestroyMainWindow() - Start");
     SetDownloadAbortFlag();
-    if (MainState().hooks.onDestroy != nullptr) MainState().hooks.onDestroy();
     PostQuitMessage(0);
     MainState().loopEnded = true;
     LogLine(".. DestroyMainWindow() - End");

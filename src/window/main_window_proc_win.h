@@ -3,7 +3,7 @@
 // procedure, progress, status line), and its window procedure.
 #include <windows.h>
 
-#include "util/win/gdi_handle_win.h"
+#include "util/win/owners_win.h"
 #include "window/main_window.h"
 
 namespace kv {

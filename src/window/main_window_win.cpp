@@ -5,12 +5,12 @@
 #include <commctrl.h>
 
 #include "dialogs/msgbox_font.h"
+#include "inet/download_abort.h"
 #include "util/process/cmdline.h"
 #include "util/ui/window_helpers_win.h"
 #include "util/win/system_library_win.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
-#include "window/download_abort.h"
 #include "window/main_window_layout.h"
 #include "window/main_window_proc_win.h"
 

@@ -31,6 +31,10 @@ constexpr uint32_t wm_AgentMsg = kWmUser + 101;  // 1125
 // ---- Notifications: the listener message, posted by the agent ------------
 // wParam is the notification, lParam its value.
 
+// The value of a notification that brackets a step.
+constexpr int32_t NotifyBefore = 1;
+constexpr int32_t NotifyAfter = 2;
+
 // lParam 1 before, 2 after the agent fetches the update information file.
 constexpr int32_t NotifyInfoDownload = 40;
 // lParam 1 before, 2 after it fetches the update setup or the inform file.

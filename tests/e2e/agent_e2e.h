@@ -14,7 +14,7 @@
 #include "harness/harness.h"
 #include "kvpack/cli.h"
 #include "kvpack/kvpack.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "window/private_messages.h"
 
 namespace kv::test::agent {

@@ -24,7 +24,7 @@
 #include "util/files/file_exists.h"
 #include "util/system/registry.h"
 #include "util/system/win64.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv::test::sample {
 namespace {

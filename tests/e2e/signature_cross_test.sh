@@ -29,6 +29,16 @@ expect() {
   fi
 }
 
+# Changes the byte at offset $2 of file $1 into another (all its bits
+# flipped): writing a fixed byte would leave a random file as it was once
+# in 256 runs.
+flip_byte() {
+  local byte
+  byte="$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')"
+  [ -n "$byte" ] || fail "$1 has no byte at $2"
+  printf "\\$(printf '%03o' $((byte ^ 255)))" | dd of="$1" bs=1 seek="$2" conv=notrunc 2>/dev/null
+}
+
 head -c 300000 /dev/urandom > Setup.exe
 printf '[Version]\r\nVersionNew=2\r\n' > App.info
 
@@ -68,13 +78,15 @@ expect 0 "$KVPACK" verify Setup.exe --key ossl.key.pub
 expect 1 win verify Setup.exe --key win.key.pub
 expect 1 "$KVPACK" verify Setup.exe --key win.key.pub
 cp Setup.exe.sig good.sig
-printf '\x01' | dd of=Setup.exe.sig bs=1 seek=40 conv=notrunc 2>/dev/null
+flip_byte Setup.exe.sig 40
 cmp -s good.sig Setup.exe.sig && fail "the signature was not changed"
 expect 1 win verify Setup.exe --key native.key.pub
 expect 1 "$KVPACK" verify Setup.exe --key native.key.pub
 cp good.sig Setup.exe.sig
 expect 0 win verify Setup.exe --key native.key.pub
-printf 'X' | dd of=Setup.exe bs=1 seek=150000 conv=notrunc 2>/dev/null
+cp Setup.exe signed.exe
+flip_byte Setup.exe 150000
+cmp -s signed.exe Setup.exe && fail "the file was not changed"
 expect 1 win verify Setup.exe --key native.key.pub
 expect 1 "$KVPACK" verify Setup.exe --key native.key.pub
 

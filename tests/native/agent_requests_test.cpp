@@ -59,11 +59,12 @@ void PrintTo(const Expected& e, std::ostream* os) {
     *os << "{" << e.message << ", " << e.wParam << ", " << e.lParam << ", \"" << e.log << "\"}";
 }
 
+// A count below 0 stands for a switch that is not there.
 AgentSwitches Switches(int64_t stop, const std::string& wmMsg, int64_t test) {
     AgentSwitches s;
-    s.stop = stop;
+    if (stop >= 0) s.stop = stop;
     s.wmMsg = wmMsg;
-    s.test = test;
+    if (test >= 0) s.test = test;
     return s;
 }
 

@@ -2,6 +2,8 @@
 
 #include "util/process/cmdline.h"
 
+#include <vector>
+
 namespace kv {
 namespace {
 
@@ -75,6 +77,42 @@ TEST_F(SwitchTest, GetSwitchTable) {
         Args(c.args);
         EXPECT_EQ(GetSwitch(c.name, c.def), c.expected) << c.args << " / " << c.name;
     }
+}
+
+TEST_F(SwitchTest, TextBeforeTheFirstSwitchAndSeparatorsAreNoSwitches) {
+    struct Case {
+        const char* args;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"SpanCdLvl=1", "/SpanCdLvl=", "d"},
+        {" x=1 /y=2", "x", "d"},
+        {"x=1 /y=2", "y", "2"},
+        {"\"/x=1\"", "x", "1"},
+        // The separator of the switch list is dropped like a quote, so
+        // that it cannot split a value into a switch of its own.
+        {"/X=a\x01SpanCdLvl=1", "/SpanCdLvl=", "d"},
+        {"/X=a\x01SpanCdLvl=1", "/X=", "aSpanCdLvl=1"},
+    };
+    for (const auto& c : cases) {
+        Args(c.args);
+        EXPECT_EQ(GetSwitch(c.name, "d"), c.expected) << c.args << " / " << c.name;
+    }
+}
+
+TEST(SwitchSplit, StartsAndReadingsAsTheReaderSeesThem) {
+    EXPECT_EQ(SwitchStarts("/A /B=x/y \"/C\" D/E \x01/F", '/'), (std::vector<size_t>{0, 3, 10, 20}));
+    EXPECT_EQ(SwitchStarts("\"/A", '/'), std::vector<size_t>{0});
+    EXPECT_EQ(SwitchStarts("-A /B", '-'), std::vector<size_t>{0});
+    struct Case {
+        const char* piece;
+        bool read;
+    } cases[] = {
+        {"/SpanCdLvl=1 ", true},  {"/spancdlvl=", true},      {"/ SpanCdLvl=1", true},
+        {"/SpanCdLvl  =1", true}, {"\"/Span\"CdLvl=1", true}, {"/  SpanCdLvl=1", false},
+        {"/SpanCdLvlX=1", false}, {"/SpanCdLvl", false},      {"/XSpanCdLvl=1", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadsAsSwitch(c.piece, "/SpanCdLvl="), c.read) << c.piece;
 }
 
 TEST_F(SwitchTest, GetSwitchInt64FallsBackOnNonNumbers) {

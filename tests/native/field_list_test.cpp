@@ -206,6 +206,11 @@ TEST(FieldListDistinct, Table) {
         {"", ""},
         {"||", ""},
         {"|B|a|b|", "|B|a|"},          // first spelling kept
+        // Fields that differ only in blanks are one field whichever comes
+        // first; blank-only fields are one (empty) field.
+        {"| a|a|", "| a|"},
+        {"|x|  |   |", "|x|  |"},
+        {"|255|25552|52|55|||1|255|255|\x02" "5||5|", "|255|25552|52|55|1|\x02" "5|"},
     };
     for (const auto& c : cases) EXPECT_EQ(FieldList::Distinct(c.list), c.expected) << c.list;
 }

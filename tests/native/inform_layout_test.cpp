@@ -1,6 +1,7 @@
 // The inform dialog's geometry, page font rule and address rule.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "dialogs/inform_layout.h"
@@ -63,6 +64,18 @@ TEST(InformLayout, DialogCentredOnScreenRoundingTowardZero) {
     const BoxRect big = InformDialogRect(800, 600, 1001, 700);
     EXPECT_EQ(big.left, -100);
     EXPECT_EQ(big.top, -50);
+}
+
+TEST(InformLayout, DialogRectForAnySizeTheInformationGives) {
+    // AutoInformW=-2147483648 in a downloaded ".info": the centring must
+    // not overflow.
+    const BoxRect low = InformDialogRect(640, 480, INT32_MIN, INT32_MIN);
+    EXPECT_EQ(low.left, 1073742144);
+    EXPECT_EQ(low.top, 1073742064);
+    EXPECT_EQ(low.width, INT32_MIN);
+    const BoxRect high = InformDialogRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(high.left, -INT32_MAX);
+    EXPECT_EQ(high.height, INT32_MAX);
 }
 
 TEST(InformLayout, PageFaceRule) {

@@ -14,6 +14,7 @@
 #include "autoupdate/agent_download.h"
 #include "autoupdate/test_mode.h"
 #include "harness/harness.h"
+#include "inet/download_abort.h"
 #include "kvpack/kvpack.h"
 #include "kvpack/sign_command.h"
 #include "kvpack/signing.h"
@@ -22,9 +23,8 @@
 #include "util/crypto/signature.h"
 #include "util/system/system_folders.h"
 #include "util/trace/trace_channel.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "window/agent_state.h"
-#include "window/download_abort.h"
 #include "window/main_window.h"
 #include "window/main_window_win.h"
 

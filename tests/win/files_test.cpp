@@ -17,7 +17,7 @@
 #include "util/files/file_exists.h"
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace {
 

@@ -48,7 +48,7 @@ struct FreshRun {
 // The child's output for a reader of ours, with its summary markers
 // defused so that no runner takes them for this program's result.
 inline std::string QuotedChildOutput(std::string text) {
-    for (const char* marker : {"[  FAILED  ]", "[  PASSED  ]"}) {
+    for (const char* marker : {"[  FAILED  ]", "[  PASSED  ]", "[  SKIPPED ]"}) {
         const std::string m = marker;
         std::string quoted = m;
         quoted[1] = '(';

@@ -36,4 +36,13 @@ TEST(FreshProcess, CountsOnlyASuiteThatRanAndPassed) {
     for (const auto& c : cases) EXPECT_EQ(RunSuiteInFreshProcess(c.suite, 120000), c.passed) << c.suite;
 }
 
+// A child's output shown by a test must not read as the test's own result
+// to whoever runs it (a runner that reads the summary lines).
+TEST(FreshProcess, QuotedOutputHasNoSummaryLine) {
+    const std::string quoted =
+        QuotedChildOutput("[  PASSED  ] 0 tests.\n[  SKIPPED ] 1 test, listed below:\n[  FAILED  ] 1 test\n");
+    for (const char* marker : {"[  PASSED  ]", "[  SKIPPED ]", "[  FAILED  ]"})
+        EXPECT_EQ(quoted.find(marker), std::string::npos) << marker << " in " << quoted;
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "inet/download_abort.h"
 #include "inet/html_error_page.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download_win.h"
@@ -24,7 +25,6 @@
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
-#include "window/download_abort.h"
 #include "window/main_window.h"
 #include "window/main_window_win.h"
 

@@ -15,7 +15,7 @@
 
 #include "fresh_process.h"
 #include "harness/harness.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace {
 
@@ -361,7 +361,7 @@ TEST(HttpServer, EndsWithItsOwnerAndAfterItsLifetime) {
     HttpServer shortLived(HttpServerKind::Http, 5);
     ASSERT_TRUE(shortLived.Ready()) << shortLived.Failure();
     const unsigned short port = shortLived.Port();
-    EXPECT_TRUE(WaitUntil(30000, [&] { return !ConnectLoopback(port, 1000); })) << shortLived.Log();
+    EXPECT_TRUE(WaitUntil(30000, [&] { return LoopbackRefuses(port, 1000); })) << shortLived.Log();
     EXPECT_TRUE(Contains(shortLived.Log(), "lifetime of 5 s reached")) << shortLived.Log();
 }
 
@@ -402,10 +402,40 @@ TEST(HttpServer, EndsWhenItsOwnerIsKilled) {
 
     const WinsockUser winsock;
     ASSERT_TRUE(winsock.Started());
-    EXPECT_TRUE(WaitUntil(30000, [&] { return !ConnectLoopback(static_cast<unsigned short>(port), 1000); }));
+    EXPECT_TRUE(WaitUntil(30000, [&] { return LoopbackRefuses(static_cast<unsigned short>(port), 1000); }));
     const std::string log = ReadWholeFile(serverDir + "\\server.log");
     EXPECT_TRUE(Contains(log, "stopping: lease ended")) << log;
     RemoveTree(serverDir);
 }
 
 }  // namespace
+
+// Wine starts the server's interpreter (a host program) without filling in
+// the handles it hands back: what stands there may be the value of a live
+// handle of this process, which must stay open. The real pair is closed.
+TEST(HostStartHandles, OnlyTheStartedProcessAndThreadAreClosed) {
+    const kv::KernelHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(event);
+    PROCESS_INFORMATION stale{};
+    stale.hProcess = event.get();
+    stale.hThread = event.get();
+    stale.dwProcessId = 6551592;  // as seen: stack contents, no id
+    stale.dwThreadId = 6551592;
+    CloseHostStartHandles(stale);
+    DWORD flags = 0;
+    EXPECT_TRUE(GetHandleInformation(event.get(), &flags));
+
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION started{};
+    char self[MAX_PATH] = {};
+    ASSERT_NE(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    std::string line = QuoteArg(self);
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                               &started));
+    const HANDLE process = started.hProcess;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 60000);
+    CloseHostStartHandles(started);
+    EXPECT_FALSE(GetHandleInformation(process, &flags));
+}

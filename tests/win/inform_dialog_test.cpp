@@ -20,7 +20,7 @@
 #include "harness/web_handler.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/window_helpers_win.h"
-#include "util/win/dc_handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "harness/harness.h"
 #include "util/ui/autoplay.h"
 #include "util/ui/window_helpers_win.h"
-#include "util/win/dc_handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace {
 

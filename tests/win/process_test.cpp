@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "fresh_process.h"
 #include "harness/harness.h"
 #include "sysprobe_util.h"
 #include "util/process/exec_pipe.h"
@@ -429,28 +430,32 @@ TEST(RunCaptured, TheSystemTaskListIsTheStandInAndPrintsCsv) {
 // ---- The suite under other Windows versions -------------------------------------
 
 // Runs this suite in a copy of this program that Wine tells to be another
-// Windows (its AppDefaults key is removed afterwards).
-TEST(ProcessControlVersions, Windows7Windows10AndXP) {
+// Windows (its AppDefaults key is removed afterwards), one test per
+// version so that the three runs can go side by side.
+class ProcessControlVersions : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ProcessControlVersions, TheSuitePassesAsThatVersion) {
     if (!Version().empty()) GTEST_SKIP() << "already in a copy";
+    const char* const version = GetParam();
     char self[MAX_PATH];
     ASSERT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
-    for (const char* version : {"win7", "win10", "winxp"}) {
-        TempDir dir;
-        ASSERT_TRUE(dir.Valid());
-        const std::string exe = std::string("kv_process_") + version + ".exe";
-        ASSERT_TRUE(CopyFileTo(self, dir.File(exe)));
-        WineAppDefaults as(exe);
-        ASSERT_TRUE(as.SetVersion(version));
-        SetEnvironmentVariableA(kVersionVariable, version);
-        uint32_t code = 99;
-        const ULONGLONG start = GetTickCount64();
-        const bool ran = RunProcess(QuoteArg(dir.File(exe)) + " --gtest_filter=ProcessControl.*",
-                                    std::string(), 600000, code);
-        SetEnvironmentVariableA(kVersionVariable, nullptr);
-        EXPECT_TRUE(ran) << version;
-        EXPECT_EQ(code, 0u) << version;
-        std::printf("process-control suite as %s: %llu ms\n", version, GetTickCount64() - start);
-    }
+    TempDir dir;
+    ASSERT_TRUE(dir.Valid());
+    const std::string exe = std::string("kv_process_") + version + ".exe";
+    ASSERT_TRUE(CopyFileTo(self, dir.File(exe)));
+    WineAppDefaults as(exe);
+    ASSERT_TRUE(as.SetVersion(version));
+    SetEnvironmentVariableA(kVersionVariable, version);
+    const ULONGLONG start = GetTickCount64();
+    // The copy's output is kept apart and its report read: its summary
+    // lines must not stand in this program's output as its own result.
+    const bool passed = RunSuiteInFreshProcess("ProcessControl", 600000, dir.File(exe));
+    SetEnvironmentVariableA(kVersionVariable, nullptr);
+    EXPECT_TRUE(passed) << version;
+    std::printf("process-control suite as %s: %llu ms\n", version, GetTickCount64() - start);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, ProcessControlVersions, ::testing::Values("win7", "win10", "winxp"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 }  // namespace

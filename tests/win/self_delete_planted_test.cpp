@@ -8,7 +8,7 @@
 
 #include "harness/harness.h"
 #include "util/files/delete_self.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace {
 

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "dialogs/msgbox_font.h"
+#include "fresh_process.h"
 #include "harness/harness.h"
 #include "harness/ui_automation.h"
+#include "inet/download_abort.h"
 #include "package/languages.h"
-#include "setup/temp_folder.h"
 #include "stub/main_window_role.h"
 #include "util/process/cmdline.h"
 #include "util/ui/autoplay.h"
 #include "util/ui/progress.h"
 #include "util/ui/window_helpers_win.h"
-#include "util/win/dc_handle_win.h"
+#include "util/win/owners_win.h"
 #include "window/agent_state.h"
-#include "window/download_abort.h"
 #include "window/main_progress.h"
 #include "window/main_status.h"
 #include "window/main_window.h"
@@ -31,7 +31,6 @@
 namespace kv::test {
 namespace {
 
-constexpr const char* kFreshChildVariable = "KV_STUBWIN_FRESH_CHILD";
 constexpr unsigned kRunDeadlineMs = 60000;
 
 // Removes every quit message this thread has queued: destroying the main
@@ -66,14 +65,12 @@ ProgressState Progress(HWND bar) {
 // The main window made through CreateMainWindow, destroyed at the end.
 class MainWindowTest : public ::testing::Test {
 protected:
-    // The hooks the stub's roles run with: the setup's temp folder goes
-    // with the window.
+    // The hooks the stub's roles run with.
     void SetUp() override { InstallMainWindowHooks(); }
     void TearDown() override {
         if (const HWND window = MainWindowHandle()) DestroyWindow(window);
         DrainQuit();
         ClearDownloadAbortFlag();
-        SetKeptSetupTempFolder(std::string());
     }
 
     HWND Create(const MainWindowLook& look) {
@@ -247,13 +244,14 @@ TEST_F(MainWindowTest, ShowAndHideTheWindowAndShowTheActivityBar) {
     EXPECT_FALSE(IsWindowVisible(window));
 }
 
-TEST_F(MainWindowTest, FirstCloseOnlyAsksTransfersToStopSecondDestroysAndRemovesTheTempFolder) {
+// The setup's folder belongs to the flow that made it: a window closed
+// meanwhile leaves it to its owner.
+TEST_F(MainWindowTest, FirstCloseOnlyAsksTransfersToStopSecondDestroysAndLeavesFoldersAlone) {
     TempDir dir;
     ASSERT_TRUE(dir.Valid());
     const std::string temp = dir.File("SETUP_12345");
     ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
     ASSERT_TRUE(WriteWholeFile(temp + "\\engine.exe", "x"));
-    SetKeptSetupTempFolder(temp);
 
     const HWND window = Create(MainWindowLook());
     ASSERT_NE(window, nullptr);
@@ -268,7 +266,7 @@ TEST_F(MainWindowTest, FirstCloseOnlyAsksTransfersToStopSecondDestroysAndRemoves
     SendMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(MainWindowHandle(), nullptr);
-    EXPECT_EQ(GetFileAttributesA(temp.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(FileExists(temp + "\\engine.exe"));
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
 }
@@ -305,18 +303,12 @@ TEST_F(MainWindowTest, AnswersQueryCancelAutoPlayOnlyWhileSwitchedOn) {
     EXPECT_EQ(SendMessageA(window, query, 0, 0), 0);
 }
 
-TEST_F(MainWindowTest, AQuitReachingTheProcedureEndsTheLoopAndRemovesTheTempFolder) {
-    TempDir dir;
-    ASSERT_TRUE(dir.Valid());
-    const std::string temp = dir.File("SETUP_7");
-    ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
-    SetKeptSetupTempFolder(temp);
+TEST_F(MainWindowTest, AQuitReachingTheProcedureEndsTheLoop) {
     const HWND window = Create(MainWindowLook());
     ASSERT_NE(window, nullptr);
     ClearDownloadAbortFlag();
     SendMessageA(window, WM_QUIT, 0, 0);
     EXPECT_TRUE(DownloadAbortFlag());
-    EXPECT_EQ(GetFileAttributesA(temp.c_str()), INVALID_FILE_ATTRIBUTES);
     MSG msg;
     EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     // The window itself stays; the loop ends on the quit message.
@@ -490,16 +482,11 @@ TEST(MainWindowRun, FirstTickEndsTheLoopAndTheTeardownNotifiesTheListener) {
 // The activity count lives for the process, so its sequence from the start
 // is only seen in a fresh one: the test runs itself again in a child.
 TEST(MainWindowFreshProcess, SevenStepsLeaveTheActivityBarAtOneAndASetUpDoesNotResetTheCount) {
-    char flag[8] = {};
-    if (GetEnvironmentVariableA(kFreshChildVariable, flag, sizeof(flag)) == 0) {
-        SetEnvironmentVariableA(kFreshChildVariable, "1");
-        const std::string command = QuoteArg(ThisExePath()) +
-                                    " --gtest_filter=MainWindowFreshProcess.*";
-        uint32_t code = 1;
-        const bool ended = RunProcess(command, std::string(), kRunDeadlineMs, code);
-        SetEnvironmentVariableA(kFreshChildVariable, nullptr);
-        ASSERT_TRUE(ended);
-        EXPECT_EQ(code, 0u) << "the test failed in the fresh process";
+    if (!InFreshRun("MainWindowFreshProcess")) {
+        // The child's output is kept apart and its report read, so that
+        // its summary lines never stand in this program's output.
+        EXPECT_TRUE(RunSuiteInFreshProcess("MainWindowFreshProcess", kRunDeadlineMs))
+            << "the test failed in the fresh process";
         return;
     }
 

@@ -22,7 +22,7 @@
 #include "util/trace/trace_channel.h"
 #include "util/ui/window_helpers_win.h"
 #include "util/win/last_error_win.h"
-#include "util/win/reg_key_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/system_library_win.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "setup/temp_folder.h"
 #include "util/files/folder_security_win.h"
 #include "util/files/links.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv {
 // For the test's failure messages.

@@ -18,6 +18,9 @@ namespace {
 using namespace kv::test;
 
 constexpr unsigned kRunMs = 60000;  // a process start under emulation is slow
+// How long a box the product must not count stays up: many of its looks
+// (one every 20 ms).
+constexpr unsigned kQuestionUpMs = 1000;
 const char kProductClass[] = "KvTestProduct";
 
 std::string LocalNow() {
@@ -185,6 +188,21 @@ TEST(TestProduct, StaysThroughTwoAnsweredBoxesAndExitsWhenTheThirdShows) {
     RunningProduct p;
     ASSERT_TRUE(p.Start(ToolPath("testproduct"), "/TP_BOXES=2", dir.File("record.txt")));
     ASSERT_FALSE(p.WaitFor("Start").empty());
+    {
+        // A question shows before its buttons are made: its Yes alone,
+        // here kept up for many of the product's looks, is no request to
+        // close it.
+        WorkerThread question([] {
+            kv::ShowWarning(kv::kBoxWithHeading, "Install the update now?", "", 0, DEFAULT_CHARSET,
+                            "|&Yes|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|");
+        });
+        ASSERT_TRUE(question.Started());
+        ASSERT_NE(WaitForTopLevelWindow("KMsgBox", kRunMs, GetCurrentProcessId()), nullptr);
+        Sleep(kQuestionUpMs);
+        ASSERT_TRUE(CloseTopLevelWindows("KMsgBox", GetCurrentProcessId(), kRunMs));
+        EXPECT_TRUE(question.Wait(kRunMs));
+        EXPECT_EQ(p.Summary(), "Start");
+    }
     for (int box = 1; box <= 3; ++box) {
         SCOPED_TRACE(box);
         // The agent's attention box, here from this process.

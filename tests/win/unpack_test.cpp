@@ -18,6 +18,7 @@
 #include "package/byte_source.h"
 #include "package/package_reader.h"
 #include "package/unpack.h"
+#include "setup/unpack_report.h"
 #include "util/files/file_exists.h"
 #include "util/trace/trace_channel.h"
 
@@ -148,16 +149,32 @@ struct Outcome {
 
 std::string BoxText(HWND box) { return ControlText(FindChildOfClass(box, "RICHEDIT")); }
 
+// The unpacker as the setup runs it: progress to the recorder, the disk
+// question in the default look, the boxes of the setup.
+kv::UnpackOutcome UnpackAsSetup(const std::string& first, const std::string& dest, bool forcePrompt,
+                                const std::string& agent, bool (*stop)()) {
+    kv::UnpackOptions options;
+    options.packagePath = first;
+    options.destDir = dest;
+    options.agentName = agent;
+    options.diskPrompt = kPrompt;
+    options.forcePrompt = forcePrompt;
+    kv::SetupUnpackReporter reporter(&RecordProgress, kv::DiskQuestionLook{"Attention", "", 0}, stop);
+    return kv::UnpackPackage(options, reporter);
+}
+
 // Runs the unpacker on a worker thread; any box that shows up is counted
 // and closed (a disk question closed that way counts as Cancel).
 Outcome RunUnpack(const std::string& first, const std::string& dest, bool forcePrompt = false,
-               const std::string& agent = std::string(), kv::UnpackStopCheck stop = nullptr) {
+               const std::string& agent = std::string(), bool (*stop)() = nullptr) {
     Outcome o;
     {
         WorkerThread worker([&] {
             try {
-                o.result = kv::UnpackPackage(first, dest, agent, o.crcOk, &RecordProgress, kPrompt, "Attention", "",
-                                             0, forcePrompt, o.engine, stop);
+                const kv::UnpackOutcome got = UnpackAsSetup(first, dest, forcePrompt, agent, stop);
+                o.result = got.result;
+                o.crcOk = got.crcOk;
+                o.engine = got.engineCommand;
             } catch (const kv::DecompressionError& e) {
                 o.threw = true;
                 o.error = e.what();
@@ -659,8 +676,10 @@ protected:
     // Starts the unpacker on a worker thread.
     void Start(const std::string& first, bool forcePrompt) {
         worker_ = std::make_unique<WorkerThread>([this, first, forcePrompt] {
-            result_ = kv::UnpackPackage(first, out_, "", crcOk_, &RecordProgress, kPrompt, "Attention", "", 0,
-                                        forcePrompt, engine_);
+            const kv::UnpackOutcome got = UnpackAsSetup(first, out_, forcePrompt, "", nullptr);
+            result_ = got.result;
+            crcOk_ = got.crcOk;
+            engine_ = got.engineCommand;
         });
         ASSERT_TRUE(worker_->Started());
     }

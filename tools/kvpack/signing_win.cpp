@@ -81,7 +81,7 @@ bool GenerateKeyFiles(const std::string& privatePath, const std::string& publicP
     }
     CngAlgorithm algorithm;
     CngKey key;
-    NTSTATUS status = algorithm.open(BCRYPT_ECDSA_P256_ALGORITHM);
+    NTSTATUS status = OpenCngAlgorithm(algorithm, BCRYPT_ECDSA_P256_ALGORITHM);
     if (BCRYPT_SUCCESS(status)) status = api->GenerateKeyPair(algorithm.get(), key.out(), 256, 0);
     if (BCRYPT_SUCCESS(status)) status = api->FinalizeKeyPair(key.get(), 0);
     SecretBytes blob(kPrivateBlobSize);
@@ -125,7 +125,7 @@ bool ReadPublicKeyFile(const std::string& path, std::string& xy, std::string& er
     // Wine's takes it, and then no signature ever verifies with the key.
     CngAlgorithm algorithm;
     CngKey key;
-    NTSTATUS status = algorithm.open(BCRYPT_ECDSA_P256_ALGORITHM);
+    NTSTATUS status = OpenCngAlgorithm(algorithm, BCRYPT_ECDSA_P256_ALGORITHM);
     if (BCRYPT_SUCCESS(status)) status = ImportEcdsaPublicKey(algorithm, xy, key);
     if (!BCRYPT_SUCCESS(status)) {
         error = path + ": the system does not take this key (status " + Status(status) + ")";
@@ -169,7 +169,7 @@ bool SignDigest(const std::string& privateKeyPath, const std::string& digest, st
 
     CngAlgorithm algorithm;
     CngKey key;
-    NTSTATUS status = algorithm.open(BCRYPT_ECDSA_P256_ALGORITHM);
+    NTSTATUS status = OpenCngAlgorithm(algorithm, BCRYPT_ECDSA_P256_ALGORITHM);
     if (BCRYPT_SUCCESS(status))
         status = Cng()->ImportKeyPair(algorithm.get(), nullptr, BCRYPT_ECCPRIVATE_BLOB, key.out(), blob.data(),
                                       ULONG(blob.size()), 0);

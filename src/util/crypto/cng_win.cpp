@@ -32,30 +32,20 @@ const CngApi* Cng() {
     return resolved ? &api : nullptr;
 }
 
-NTSTATUS CngAlgorithm::open(LPCWSTR algorithm) {
-    close();
+NTSTATUS OpenCngAlgorithm(CngAlgorithm& owner, LPCWSTR algorithm) {
+    owner.close();
     const CngApi* api = Cng();
     if (api == nullptr) return kStatusProcedureNotFound;
-    const NTSTATUS status = api->OpenAlgorithmProvider(&h_, algorithm, nullptr, 0);
-    if (!BCRYPT_SUCCESS(status)) h_ = nullptr;
+    BCRYPT_ALG_HANDLE handle = nullptr;
+    const NTSTATUS status = api->OpenAlgorithmProvider(&handle, algorithm, nullptr, 0);
+    if (BCRYPT_SUCCESS(status)) owner.reset(handle);
     return status;
 }
 
 // A handle exists only when Cng() resolved, so the table is there.
-void CngAlgorithm::close() {
-    if (h_ != nullptr) Cng()->CloseAlgorithmProvider(h_, 0);
-    h_ = nullptr;
-}
-
-void CngKey::close() {
-    if (h_ != nullptr) Cng()->DestroyKey(h_);
-    h_ = nullptr;
-}
-
-void CngHash::close() {
-    if (h_ != nullptr) Cng()->DestroyHash(h_);
-    h_ = nullptr;
-}
+bool CngAlgorithmTraits::Close(Type h) { return BCRYPT_SUCCESS(Cng()->CloseAlgorithmProvider(h, 0)); }
+bool CngKeyTraits::Close(Type h) { return BCRYPT_SUCCESS(Cng()->DestroyKey(h)); }
+bool CngHashTraits::Close(Type h) { return BCRYPT_SUCCESS(Cng()->DestroyHash(h)); }
 
 NTSTATUS ImportEcdsaPublicKey(const CngAlgorithm& algorithm, const std::string& xy, CngKey& key) {
     const CngApi* api = Cng();

@@ -7,7 +7,8 @@
 #include <bcrypt.h>
 
 #include <string>
-#include <utility>
+
+#include "util/win/owners_win.h"
 
 namespace kv {
 
@@ -36,57 +37,9 @@ struct CngApi {
 // its functions is missing (systems before Vista).
 const CngApi* Cng();
 
-// Owner of an algorithm provider handle.
-class CngAlgorithm {
-public:
-    CngAlgorithm() = default;
-    CngAlgorithm(const CngAlgorithm&) = delete;
-    CngAlgorithm& operator=(const CngAlgorithm&) = delete;
-    ~CngAlgorithm() { close(); }
-    // Opens the provider of `algorithm` (e.g. BCRYPT_SHA256_ALGORITHM).
-    NTSTATUS open(LPCWSTR algorithm);
-    BCRYPT_ALG_HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-    void close();
-
-private:
-    BCRYPT_ALG_HANDLE h_ = nullptr;
-};
-
-// Owner of a key handle.
-class CngKey {
-public:
-    CngKey() = default;
-    explicit CngKey(BCRYPT_KEY_HANDLE h) : h_(h) {}
-    CngKey(const CngKey&) = delete;
-    CngKey& operator=(const CngKey&) = delete;
-    CngKey(CngKey&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-    ~CngKey() { close(); }
-    BCRYPT_KEY_HANDLE get() const { return h_; }
-    // For the functions that hand out a new key.
-    BCRYPT_KEY_HANDLE* out() { close(); return &h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-    void close();
-
-private:
-    BCRYPT_KEY_HANDLE h_ = nullptr;
-};
-
-// Owner of a hash handle.
-class CngHash {
-public:
-    CngHash() = default;
-    CngHash(const CngHash&) = delete;
-    CngHash& operator=(const CngHash&) = delete;
-    ~CngHash() { close(); }
-    BCRYPT_HASH_HANDLE get() const { return h_; }
-    BCRYPT_HASH_HANDLE* out() { close(); return &h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-    void close();
-
-private:
-    BCRYPT_HASH_HANDLE h_ = nullptr;
-};
+// Opens the provider of `algorithm` (e.g. BCRYPT_SHA256_ALGORITHM) into
+// `owner` (CngAlgorithm, util/win/owners_win.h).
+NTSTATUS OpenCngAlgorithm(CngAlgorithm& owner, LPCWSTR algorithm);
 
 // Imports X || Y (64 bytes) as an ECDSA P-256 public key of `algorithm`
 // (opened for BCRYPT_ECDSA_P256_ALGORITHM).

@@ -19,7 +19,7 @@ Sha256::Sha256() : state_(std::make_unique<State>()) {
     State& s = *state_;
     DWORD objectSize = 0;
     ULONG got = 0;
-    s.failed = !BCRYPT_SUCCESS(s.algorithm.open(BCRYPT_SHA256_ALGORITHM)) ||
+    s.failed = !BCRYPT_SUCCESS(OpenCngAlgorithm(s.algorithm, BCRYPT_SHA256_ALGORITHM)) ||
                !BCRYPT_SUCCESS(Cng()->GetProperty(s.algorithm.get(), BCRYPT_OBJECT_LENGTH,
                                                   reinterpret_cast<PUCHAR>(&objectSize), sizeof objectSize, &got, 0)) ||
                got != sizeof objectSize;

@@ -11,7 +11,7 @@ NTSTATUS CngVerifyDigest(const std::string& digest, const std::string& signature
     if (digest.size() != kSha256Bytes || signature.size() != kSignatureBytes || xy.size() != kPublicKeyBytes)
         return kStatusInvalidParameter;
     CngAlgorithm algorithm;
-    NTSTATUS status = algorithm.open(BCRYPT_ECDSA_P256_ALGORITHM);
+    NTSTATUS status = OpenCngAlgorithm(algorithm, BCRYPT_ECDSA_P256_ALGORITHM);
     if (!BCRYPT_SUCCESS(status)) return status;
     CngKey key;
     status = ImportEcdsaPublicKey(algorithm, xy, key);

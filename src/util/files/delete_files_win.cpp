@@ -12,7 +12,7 @@
 #include "util/files/file_exists.h"
 #include "util/files/links.h"
 #include "util/text/path_text.h"
-#include "util/win/find_handle_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"
 
 namespace kv {

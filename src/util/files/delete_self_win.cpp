@@ -11,6 +11,7 @@
 #include "util/system/system_folders.h"
 #include "util/text/encoding.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"
 
 namespace kv {

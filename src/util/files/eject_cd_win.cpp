@@ -11,7 +11,7 @@ static_assert(IOCTL_STORAGE_EJECT_MEDIA == 0x2D4808, "storage eject-media reques
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"
 
 namespace kv {

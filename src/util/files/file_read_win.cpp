@@ -4,8 +4,7 @@
 #include <exception>
 
 #include "util/files/file_read.h"
-#include "util/win/find_handle_win.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"
 
 namespace kv {

@@ -3,7 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"
 
 namespace kv {

@@ -5,7 +5,8 @@
 #include <windows.h>
 
 #include <string>
-#include <utility>
+
+#include "util/win/owners_win.h"
 
 namespace kv {
 
@@ -16,33 +17,7 @@ bool ProcessIsElevated();
 
 // A security descriptor allocated by the system (LocalAlloc), freed on
 // destruction.
-class SecurityDescriptor {
-public:
-    SecurityDescriptor() = default;
-    explicit SecurityDescriptor(PSECURITY_DESCRIPTOR sd) : sd_(sd) {}
-    SecurityDescriptor(const SecurityDescriptor&) = delete;
-    SecurityDescriptor& operator=(const SecurityDescriptor&) = delete;
-    SecurityDescriptor(SecurityDescriptor&& o) noexcept : sd_(std::exchange(o.sd_, nullptr)) {}
-    SecurityDescriptor& operator=(SecurityDescriptor&& o) noexcept {
-        if (this != &o) {
-            close();
-            sd_ = std::exchange(o.sd_, nullptr);
-        }
-        return *this;
-    }
-    ~SecurityDescriptor() { close(); }
-
-    PSECURITY_DESCRIPTOR get() const { return sd_; }
-    explicit operator bool() const { return sd_ != nullptr; }
-    bool close() {
-        const bool ok = sd_ == nullptr || LocalFree(sd_) == nullptr;
-        sd_ = nullptr;
-        return ok;
-    }
-
-private:
-    PSECURITY_DESCRIPTOR sd_ = nullptr;
-};
+using SecurityDescriptor = LocalMemory;
 
 // Full control for Administrators and SYSTEM, read and run for everyone
 // else; inherited by everything made inside, nothing inherited from the

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "util/files/links.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"
 
 namespace kv {

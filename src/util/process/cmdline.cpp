@@ -50,8 +50,14 @@ std::string ArgumentTextOf(const std::string& raw, const std::string& programPat
 
 std::string ArgumentText() { return ArgumentTextOf(g_rawCommandLine, g_programPath); }
 
-std::string SwitchList(char switchChar, char separator) {
-    std::string text = RemoveAll(" " + ArgumentText(), '"');
+namespace {
+
+// The characters the switch reader drops from the argument text: double
+// quotes, and the separator it splits the switches with.
+bool DroppedBySwitchReader(char c) { return c == '"' || c == SwitchSeparator; }
+
+std::string SwitchListOf(const std::string& arguments, char switchChar, char separator) {
+    std::string text = RemoveAll(RemoveAll(" " + arguments, '"'), separator);
     std::string out(1, separator);
     out.reserve(text.size() + 2);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -66,12 +72,47 @@ std::string SwitchList(char switchChar, char separator) {
     return out;
 }
 
-std::string GetSwitch(const std::string& name, const std::string& def) {
+// The value of switch `name` in the argument text, or `def`.
+std::string SwitchValueOf(const std::string& arguments, const std::string& name, const std::string& def) {
     std::string key = Trim(name);
     if (key.empty()) return def;
     const char switchChar = key[0] == '-' ? '-' : '/';
     key = RemoveAll(key, switchChar);
-    return Trim(FieldList::GetValue(SwitchList(switchChar, SwitchSeparator), key, def, std::string()));
+    std::string list = SwitchListOf(arguments, switchChar, SwitchSeparator);
+    // The first field holds the text before the first switch: the key
+    // search, which forgives a blank after the separator, would otherwise
+    // read "x=1" at the start of the arguments as the switch "/x=".
+    list.erase(1, list.find(SwitchSeparator, 1) - 1);
+    return Trim(FieldList::GetValue(list, key, def, std::string()));
+}
+
+}  // namespace
+
+std::string SwitchList(char switchChar, char separator) { return SwitchListOf(ArgumentText(), switchChar, separator); }
+
+std::string GetSwitch(const std::string& name, const std::string& def) {
+    return SwitchValueOf(ArgumentText(), name, def);
+}
+
+std::vector<size_t> SwitchStarts(const std::string& arguments, char switchChar) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != switchChar) continue;
+        size_t before = i;
+        while (before > 0 && DroppedBySwitchReader(arguments[before - 1])) --before;
+        if (before > 0 && arguments[before - 1] != ' ') continue;
+        size_t start = i;
+        while (start > 0 && arguments[start - 1] == '"') --start;
+        starts.push_back(start);
+    }
+    return starts;
+}
+
+bool ReadsAsSwitch(const std::string& piece, const std::string& name) {
+    // A value that no switch can have (the separator is dropped from
+    // values) and that the trimming of values leaves alone.
+    const std::string absent = std::string("\x7f") + SwitchSeparator + "\x7f";
+    return SwitchValueOf(piece, name, absent) != absent;
 }
 
 int64_t GetSwitchInt64(const std::string& name, int64_t def) {

@@ -4,6 +4,7 @@
 // followed by the switch character. Double quotes are ignored.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -23,13 +24,24 @@ std::string ArgumentText();
 std::string ArgumentTextOf(const std::string& rawCommandLine, const std::string& programPath);
 
 // The switch list: a field list with `separator`, made from the argument
-// text by splitting before every space followed by `switchChar`.
+// text by splitting before every space followed by `switchChar`. Double
+// quotes and the separator itself are dropped from the text first.
 std::string SwitchList(char switchChar, char separator);
 
 // Trimmed value of a switch (name with or without its switch character
 // and trailing '='); "" when present without value; `def` when absent.
-// A switch written without '=' is never found here: use HasSwitch.
+// A switch written without '=' is never found here: use HasSwitch. The
+// text before the first switch is no switch, whatever it says.
 std::string GetSwitch(const std::string& name, const std::string& def = std::string());
+
+// Where GetSwitch sees the switches of an argument text begin: at each
+// `switchChar` after a blank or at the very start (what GetSwitch drops
+// does not count between them), the double quotes right before it
+// included. Each switch runs up to the next start.
+std::vector<size_t> SwitchStarts(const std::string& arguments, char switchChar);
+// Whether GetSwitch(name) reads the switch `piece` (from one start up to
+// the next) as that switch, in any of the spellings it takes.
+bool ReadsAsSwitch(const std::string& piece, const std::string& name);
 // The value as a 64-bit integer; `def` when absent or not a number.
 int64_t GetSwitchInt64(const std::string& name, int64_t def);
 // Whether the trimmed text followed by a space occurs in the argument

@@ -8,8 +8,8 @@
 #include "util/system/system_folders.h"
 #include "util/text/text_utils.h"
 #include "util/ui/message_pump.h"
-#include "util/win/handle_win.h"
 #include "util/win/last_error_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"
 
 namespace kv {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv {
 

@@ -16,7 +16,7 @@
 #include "util/text/text_utils.h"
 #include "util/ui/message_pump.h"
 #include "util/ui/window_helpers_win.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv {
 namespace {

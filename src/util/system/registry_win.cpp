@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "util/text/encoding.h"
-#include "util/win/reg_key_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"
 
 namespace kv {
@@ -23,7 +23,7 @@ HKEY RootHandle(uint32_t root) {
 bool OpenKey(RegKey& key, const std::string& keyPath, bool view64) {
     const RegistryKeyPath path = SplitRegistryKeyPath(keyPath);
     const REGSAM access = KEY_READ | (view64 ? KEY_WOW64_64KEY : 0);
-    return key.open(RootHandle(path.root), path.subKey.c_str(), access) == ERROR_SUCCESS;
+    return OpenRegKey(key, RootHandle(path.root), path.subKey.c_str(), access) == ERROR_SUCCESS;
 }
 
 }  // namespace

@@ -31,14 +31,10 @@ bool NativeSystemInfoWorks() {
     if (g_hasNativeSystemInfo == TriState::Unknown) {
         using Fn = void(WINAPI*)(LPSYSTEM_INFO);
         bool ok = false;
-        try {
-            if (auto fn = KernelProc<Fn>("GetNativeSystemInfo")) {
-                SYSTEM_INFO info{};
-                fn(&info);
-                ok = true;
-            }
-        } catch (...) {
-            ok = false;
+        if (auto fn = KernelProc<Fn>("GetNativeSystemInfo")) {
+            SYSTEM_INFO info{};
+            fn(&info);
+            ok = true;
         }
         g_hasNativeSystemInfo = FromBool(ok);
     }
@@ -47,16 +43,10 @@ bool NativeSystemInfoWorks() {
 
 bool IsWow64() {
     using Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
-    bool wow64 = false;
-    try {
-        auto fn = KernelProc<Fn>("IsWow64Process");
-        g_hasIsWow64Process = FromBool(fn != nullptr);
-        BOOL answer = FALSE;
-        wow64 = fn && fn(GetCurrentProcess(), &answer) && answer;
-    } catch (...) {
-        wow64 = false;
-    }
-    return wow64;
+    auto fn = KernelProc<Fn>("IsWow64Process");
+    g_hasIsWow64Process = FromBool(fn != nullptr);
+    BOOL answer = FALSE;
+    return fn && fn(GetCurrentProcess(), &answer) && answer;
 }
 
 bool HasRedirectionPair() {

@@ -1,5 +1,7 @@
 #include "util/text/field_list.h"
 
+#include <algorithm>
+
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 
@@ -216,10 +218,16 @@ std::string FieldList::Reverse(const std::string& list) {
 
 std::string FieldList::Distinct(const std::string& list) {
     if (list.empty()) return list;
-    std::string kept;
-    for (const std::string& f : Fields(list))
-        if (!f.empty() && !Contains(kept, f, true, true)) kept = Append(kept, {f}, false);
-    return ChangeSeparator(kept, list[0]);
+    // Each field is compared trimmed and upper-cased with the kept ones
+    // treated alike, so that " a" and "a" are one field in either order.
+    std::vector<std::string> kept, seen;
+    for (const std::string& f : Fields(list)) {
+        const std::string key = UpperCase(Trim(f));
+        if (f.empty() || std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(key);
+        kept.push_back(f);
+    }
+    return ChangeSeparator(FromArray(kept, false), list[0]);
 }
 
 std::string FieldList::TrimEmpty(const std::string& list, bool atEnd, bool atStart) {

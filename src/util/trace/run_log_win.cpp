@@ -4,7 +4,7 @@
 #include <string>
 
 #include "util/trace/run_log.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"
 
 namespace kv {

@@ -26,6 +26,10 @@ void TraceLine(std::string_view text);
 // Hands whatever is buffered to the chunk sender.
 void TraceFlush();
 
+// This process's id in decimal, as many trace lines begin; asked of the
+// system once.
+const std::string& ProcessIdText();
+
 // The fixed debug file path, "C:\ProgramData\_kdebug.txt".
 std::string DebugFileName();
 // Appends text to a file (created when missing); true when every byte was

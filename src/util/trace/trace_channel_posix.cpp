@@ -62,4 +62,9 @@ bool AppendDebugFile(const std::string& path, const std::string& text) {
     return true;
 }
 
+const std::string& ProcessIdText() {
+    static const std::string text = std::to_string(getpid());
+    return text;
+}
+
 }  // namespace kv

@@ -5,8 +5,7 @@
 
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_protocol.h"
-#include "util/win/global_atom_win.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"
 
 namespace kv {
@@ -42,7 +41,7 @@ void SendToViewer(std::string_view chunk) {
         const std::string_view piece = chunk.substr(0, kPiece);
         chunk.remove_prefix(piece.size());
         const std::string text = TraceChunkToAtomText(piece);
-        const GlobalAtom atom = GlobalAtom::Add(text);
+        const GlobalAtom atom = AddGlobalAtom(text);
         if (!atom) continue;
         SendMessageA(viewer, State().message, WPARAM(TraceWParam), LPARAM(atom.get()));
     }
@@ -78,6 +77,11 @@ bool AppendDebugFile(const std::string& path, const std::string& text) {
     DWORD written = 0;
     if (!WriteFile(file.get(), text.data(), DWORD(text.size()), &written, nullptr)) return false;
     return written == text.size();
+}
+
+const std::string& ProcessIdText() {
+    static const std::string text = std::to_string(GetCurrentProcessId());
+    return text;
 }
 
 }  // namespace kv

@@ -25,4 +25,14 @@ void TraceException(const std::exception& e, const std::string& where, const std
     TraceLine(FormatTraceException(e.what(), where, extra));
 }
 
+void TraceCaught(const std::string& where, const std::string& extra) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        TraceException(e, where, extra);
+    } catch (...) {
+        TraceLine(FormatTraceException("unknown exception", where, extra));
+    }
+}
+
 }  // namespace kv

@@ -27,8 +27,8 @@ void DispatchWaiting() {
 void ProcessMessages(int64_t sleepMs) {
     try {
         DispatchWaiting();
-    } catch (const std::exception& e) {
-        TraceException(e, "YieldX", "");
+    } catch (...) {
+        TraceCaught("YieldX", "");
     }
     Sleep(sleepMs <= 0 ? 0 : DWORD(sleepMs > 0x7FFFFFFF ? 0x7FFFFFFF : sleepMs));
 }

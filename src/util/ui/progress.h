@@ -1,7 +1,7 @@
 #pragma once
-// The progress callback: the unpacker calls it directly and the download
-// progress forwards to it; the stub main window implements it for its two
-// progress bars.
+// The progress callback: the setup forwards the unpacker's progress to it
+// and the download progress does too; the stub main window implements it
+// for its two progress bars.
 #include <cstdint>
 #include <string>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "util/win/dc_handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv {
 

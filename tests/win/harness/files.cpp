@@ -6,7 +6,7 @@
 
 #include "harness/deadline.h"
 #include "harness/wide_text.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv::test {
 

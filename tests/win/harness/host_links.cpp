@@ -29,8 +29,7 @@ bool RunHostShell(const std::string& command, const std::string& marker, unsigne
     if (!CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
                         &pi))
         return false;
-    if (pi.hProcess != nullptr) CloseHandle(pi.hProcess);
-    if (pi.hThread != nullptr) CloseHandle(pi.hThread);
+    CloseHostStartHandles(pi);
     const bool done = WaitForFile(marker, deadline_ms);
     DeleteFileA(marker.c_str());
     return done;

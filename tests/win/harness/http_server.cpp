@@ -9,7 +9,7 @@
 #include "harness/files.h"
 #include "harness/process.h"
 #include "harness/ui_automation.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv::test {
 namespace {
@@ -112,9 +112,7 @@ bool HttpServer::Start(unsigned lifetime_s) {
         failure_ = "cannot start " + cmd + " (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    // Wine hands back no handles for a host program; close any it gave.
-    const KernelHandle process(pi.hProcess);
-    const KernelHandle thread(pi.hThread);
+    CloseHostStartHandles(pi);
 
     std::string readyText;
     if (!WaitForFile(readyFile, kStartMs) || !ReadWholeFile(readyFile, readyText)) {
@@ -149,7 +147,7 @@ bool HttpServer::Stop(unsigned deadline_ms) {
     const unsigned short control = control_;
     const unsigned short port = port_;
     const bool gone = WaitUntil(deadline.RemainingMs(), [&] {
-        return !ConnectLoopback(control, 1000) && (port == 0 || !ConnectLoopback(port, 1000));
+        return LoopbackRefuses(control, 1000) && (port == 0 || LoopbackRefuses(port, 1000));
     });
     port_ = 0;
     control_ = 0;

@@ -24,6 +24,46 @@ bool WaitReady(SOCKET s, bool forWrite, const Deadline& deadline) {
     return n > 0 && FD_ISSET(s, &set);
 }
 
+enum class ConnectResult { Accepted, Refused, NoAnswer };
+
+// Connects the non-blocking socket s to 127.0.0.1:port by the deadline.
+ConnectResult ConnectTo(SOCKET s, unsigned short port, const Deadline& deadline) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return ConnectResult::Accepted;
+    const int started = WSAGetLastError();
+    if (started == WSAECONNREFUSED) return ConnectResult::Refused;
+    if (started != WSAEWOULDBLOCK) return ConnectResult::NoAnswer;
+    // A connection that was made shows as writable, one that failed as an
+    // exception.
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(s, &writable);
+    fd_set failed;
+    FD_ZERO(&failed);
+    FD_SET(s, &failed);
+    const DWORD ms = deadline.RemainingMs();
+    timeval tv{LONG(ms / 1000), LONG((ms % 1000) * 1000)};
+    if (select(0, nullptr, &writable, &failed, &tv) <= 0) return ConnectResult::NoAnswer;
+    int error = 0;
+    int size = sizeof error;
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0) return ConnectResult::NoAnswer;
+    if (error == 0 && FD_ISSET(s, &writable)) return ConnectResult::Accepted;
+    return error == WSAECONNREFUSED ? ConnectResult::Refused : ConnectResult::NoAnswer;
+}
+
+// A socket for ConnectTo: non-blocking, not inherited by child processes.
+Socket NewSocket() {
+    Socket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!s) return s;
+    SetHandleInformation(reinterpret_cast<HANDLE>(s.get()), HANDLE_FLAG_INHERIT, 0);
+    u_long nonBlocking = 1;
+    if (ioctlsocket(s.get(), FIONBIO, &nonBlocking) != 0) return Socket();
+    return s;
+}
+
 }  // namespace
 
 WinsockUser::WinsockUser() {
@@ -53,24 +93,15 @@ bool Socket::close() {
 
 Socket ConnectLoopback(unsigned short port, unsigned deadline_ms) {
     const Deadline deadline(deadline_ms);
-    Socket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    if (!s) return s;
-    SetHandleInformation(reinterpret_cast<HANDLE>(s.get()), HANDLE_FLAG_INHERIT, 0);
-    u_long nonBlocking = 1;
-    if (ioctlsocket(s.get(), FIONBIO, &nonBlocking) != 0) return Socket();
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-        if (WSAGetLastError() != WSAEWOULDBLOCK || !WaitReady(s.get(), true, deadline)) return Socket();
-        int error = 0;
-        int size = sizeof error;
-        if (getsockopt(s.get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0 || error != 0) {
-            return Socket();
-        }
-    }
+    Socket s = NewSocket();
+    if (!s || ConnectTo(s.get(), port, deadline) != ConnectResult::Accepted) return Socket();
     return s;
+}
+
+bool LoopbackRefuses(unsigned short port, unsigned deadline_ms) {
+    const Deadline deadline(deadline_ms);
+    const Socket s = NewSocket();
+    return s && ConnectTo(s.get(), port, deadline) == ConnectResult::Refused;
 }
 
 bool SendAll(const Socket& s, const std::string& bytes, unsigned deadline_ms) {

@@ -44,6 +44,11 @@ private:
 // socket when refused or late.
 Socket ConnectLoopback(unsigned short port, unsigned deadline_ms);
 
+// True when nothing listens on 127.0.0.1:port any more: the connection is
+// refused by the deadline. A listener too busy to accept in time still
+// counts as there.
+bool LoopbackRefuses(unsigned short port, unsigned deadline_ms);
+
 // Sends all bytes, or false by the deadline.
 bool SendAll(const Socket& s, const std::string& bytes, unsigned deadline_ms);
 

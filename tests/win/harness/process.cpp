@@ -110,6 +110,14 @@ bool ChildProcess::Terminate(uint32_t exitCode) {
     return WaitForSingleObject(process_.get(), kTerminateWaitMs) == WAIT_OBJECT_0;
 }
 
+void CloseHostStartHandles(const PROCESS_INFORMATION& started) {
+    if (started.hProcess != nullptr && started.dwProcessId != 0 &&
+        GetProcessId(started.hProcess) == started.dwProcessId)
+        CloseHandle(started.hProcess);
+    if (started.hThread != nullptr && started.dwThreadId != 0 && GetThreadId(started.hThread) == started.dwThreadId)
+        CloseHandle(started.hThread);
+}
+
 bool RunProcess(const std::string& commandLine, const std::string& currentDir, unsigned timeout_ms,
                 uint32_t& exitCode) {
     ChildProcess child;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv::test {
 
@@ -54,6 +54,15 @@ private:
 // deadline, with its exit code (a process still running then is ended).
 bool RunProcess(const std::string& commandLine, const std::string& currentDir, unsigned timeout_ms,
                 uint32_t& exitCode);
+
+// Closes the handles CreateProcess gave for a host (Unix) program the
+// harness starts through Wine. Wine starts such a program without filling
+// in the handles and ids: the fields keep whatever its stack held, at
+// times the value of a live handle of this process (a worker's thread,
+// a file). Closing that would close someone else's handle, and its owner
+// would later close whatever took the freed value. Only handles that
+// prove to be the started process and thread are closed.
+void CloseHostStartHandles(const PROCESS_INFORMATION& started);
 
 // The first top-level window of the class (and, when given, the title)
 // that appears by the deadline; null when none does.

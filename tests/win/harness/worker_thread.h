@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kv::test {
 

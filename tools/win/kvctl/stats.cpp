@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace kvctl {
 namespace {

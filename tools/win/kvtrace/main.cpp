@@ -12,7 +12,7 @@
 
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_protocol.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "util/system/system_folders.h"
 #include "util/text/path_text.h"
 #include "util/trace/trace_channel.h"
-#include "util/win/global_atom_win.h"
 #include "util/win/last_error_win.h"
+#include "util/win/owners_win.h"
 #include "util/win/system_library_win.h"
 
 namespace {

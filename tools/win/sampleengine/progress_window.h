@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "util/win/gdi_handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace sampleengine {
 

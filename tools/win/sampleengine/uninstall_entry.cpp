@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "util/win/reg_key_win.h"
+#include "util/win/owners_win.h"
 
 namespace sampleengine {
 namespace {
@@ -35,12 +35,12 @@ bool SetNumber(HKEY key, const char* name, uint32_t value) {
 
 bool UninstallEntryExists(const std::string& key) {
     kv::RegKey k;
-    return k.open(HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), KEY_READ | kView) == ERROR_SUCCESS;
+    return OpenRegKey(k, HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), KEY_READ | kView) == ERROR_SUCCESS;
 }
 
 std::string UninstallEntryValue(const std::string& key, const char* name) {
     kv::RegKey k;
-    if (k.open(HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), KEY_READ | kView) != ERROR_SUCCESS) return std::string();
+    if (OpenRegKey(k, HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), KEY_READ | kView) != ERROR_SUCCESS) return std::string();
     char buffer[1024] = {};
     DWORD size = sizeof buffer - 1;
     DWORD type = 0;
@@ -60,7 +60,7 @@ bool WriteUninstallEntry(const std::string& key, const UninstallEntry& e, std::s
     }
     RegCloseKey(raw);
     kv::RegKey k;
-    const bool ok = k.open(HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), KEY_WRITE | kView) == ERROR_SUCCESS && SetText(k.get(), "DisplayName", e.displayName) &&
+    const bool ok = OpenRegKey(k, HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), KEY_WRITE | kView) == ERROR_SUCCESS && SetText(k.get(), "DisplayName", e.displayName) &&
                     SetText(k.get(), "DisplayVersion", e.displayVersion) &&
                     SetText(k.get(), "Publisher", e.publisher) &&
                     SetText(k.get(), "InstallLocation", e.installLocation) &&
@@ -75,7 +75,7 @@ bool WriteUninstallEntry(const std::string& key, const UninstallEntry& e, std::s
 
 bool UpdateUninstallEntry(const std::string& key, const std::string& version, uint32_t sizeKb, std::string& error) {
     kv::RegKey k;
-    const LONG code = k.open(HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), KEY_SET_VALUE | kView);
+    const LONG code = OpenRegKey(k, HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), KEY_SET_VALUE | kView);
     if (code != ERROR_SUCCESS) {
         error = ErrorText("cannot open the uninstall entry", code);
         return false;
@@ -89,13 +89,13 @@ bool UpdateUninstallEntry(const std::string& key, const std::string& version, ui
 
 bool CanDeleteUninstallEntry(const std::string& key) {
     kv::RegKey k;
-    const LONG code = k.open(HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), DELETE | KEY_READ | kView);
+    const LONG code = OpenRegKey(k, HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), DELETE | KEY_READ | kView);
     return code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND;
 }
 
 bool DeleteUninstallEntry(const std::string& key, std::string& error) {
     kv::RegKey parent;
-    LONG code = parent.open(HKEY_LOCAL_MACHINE, kUninstallKeyPath, KEY_READ | KEY_WRITE | kView);
+    LONG code = OpenRegKey(parent, HKEY_LOCAL_MACHINE, kUninstallKeyPath, KEY_READ | KEY_WRITE | kView);
     if (code == ERROR_SUCCESS) code = RegDeleteKeyExA(parent.get(), key.c_str(), kView, 0);
     if (code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND) return true;
     error = ErrorText("cannot remove the uninstall entry", code);

@@ -12,8 +12,8 @@
 
 #include "record.h"
 #include "switches.h"
+#include "util/win/owners_win.h"
 #include "wide.h"
-#include "util/win/handle_win.h"
 
 namespace {
 

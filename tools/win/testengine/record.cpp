@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 #include "wide.h"
 
 namespace kv::testengine {

@@ -7,13 +7,14 @@
 // update. kUsage lists the switches; README.md says more.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "../testengine/record.h"
 #include "../testengine/switches.h"
 #include "../testengine/wide.h"
 #include "product_record.h"
-#include "util/win/handle_win.h"
+#include "util/win/owners_win.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ const char kUsage[] =
     "  /TP_NOCLOSE       ignore WM_CLOSE (the window stays)\n"
     "  /TP_NOQUIT        ignore WM_QUIT (the message loop goes on)\n"
     "  /TP_BOXES=n       watch for another program's message box (class\n"
-    "                    KMsgBox): stay while it is answered n times, exit\n"
-    "                    when it shows the next time\n"
+    "                    KMsgBox) with one OK button: stay while it is\n"
+    "                    answered n times, exit when it shows the next time\n"
     "  /TP_LIFEMS=n      end by itself after n ms\n"
     "  /TP_HELP, --help  this text on standard output\n"
     "Switches missing from the command line are read from testproduct.args\n"
@@ -114,26 +115,29 @@ void EndBy(const char* reason) {
     TerminateProcess(GetCurrentProcess(), 0);
 }
 
-int ButtonsOf(HWND box) {
-    int n = 0;
-    for (HWND b = FindWindowExA(box, nullptr, "Button", nullptr); b != nullptr;
-         b = FindWindowExA(box, b, "Button", nullptr))
-        ++n;
-    return n;
+// True when the box's buttons are its one OK button. A box shows before
+// its buttons are made, one after the other: a question on its way to
+// Yes and No has its Yes alone for a moment.
+bool HasOnlyAnOkButton(HWND box) {
+    const HWND first = FindWindowExA(box, nullptr, "Button", nullptr);
+    if (first == nullptr || FindWindowExA(box, first, "Button", nullptr) != nullptr) return false;
+    char caption[16] = {};
+    GetWindowTextA(first, caption, sizeof caption);
+    return std::strcmp(caption, "&OK") == 0;
 }
 
 // A message box of another process that this product has not seen yet:
-// a box with its one button (the request to close the product; the
-// update's questions before it have two, and a box still being built has
-// none yet). A box is new when its handle differs from the last one seen,
-// so that a box closed and the next opened between two looks still count
-// as two.
+// a box with its one OK button (the request to close the product; the
+// update's questions before it have Yes and No, and a box still being
+// built has no button yet). A box is new when its handle differs from the
+// last one seen, so that a box closed and the next opened between two
+// looks still count as two.
 void LookForBox() {
     HWND box = nullptr;
     while ((box = FindWindowExA(nullptr, box, kBoxClass, nullptr)) != nullptr) {
         DWORD pid = 0;
         GetWindowThreadProcessId(box, &pid);
-        if (pid != GetCurrentProcessId() && IsWindowVisible(box) && ButtonsOf(box) == 1) break;
+        if (pid != GetCurrentProcessId() && IsWindowVisible(box) && HasOnlyAnOkButton(box)) break;
     }
     if (box != nullptr && box != g_product.lastBox) {
         ++g_product.boxesSeen;

@@ -1,4 +1,4 @@
-#include "window/download_abort.h"
+#include "inet/download_abort.h"
 
 namespace kv {
 namespace {
