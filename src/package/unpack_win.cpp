@@ -107,7 +107,9 @@ UnpackOutcome UnpackPackage(const UnpackOptions& options, UnpackReporter& report
                 }
             }
         }
-        if (!HasNextSegment(trailer)) break;
+        // Only a trailer the builder wrote can point at a next segment:
+        // the flags of anything else are whatever bytes lie there.
+        if (trailer.Magic != kPackMagic || !HasNextSegment(trailer)) break;
         if (writer.StopRequested()) {
             result = writer.StopReason();
             break;

@@ -16,6 +16,7 @@
 #include "harness/harness.h"
 #include "kvpack/kvpack.h"
 #include "package/byte_source.h"
+#include "package/checksum.h"
 #include "package/package_reader.h"
 #include "package/unpack.h"
 #include "setup/unpack_report.h"
@@ -511,6 +512,22 @@ TEST_F(Unpack, AMissingFirstFileIsNotOk) {
     EXPECT_FALSE(o.crcOk);
     EXPECT_EQ(o.engine, "");
     EXPECT_EQ(TakeProgress(), (std::vector<ProgressCall>{{0, 0, 0, 0, 1}}));
+}
+
+// A file that carries no package may still end in bytes that read as a
+// trailer asking for a next segment: no disk is asked for.
+TEST_F(Unpack, AFileWithoutThePackageMarkAsksForNoNextSegment) {
+    kv::TPackTrailer fake;
+    fake.Magic = kv::kPackMagic ^ 1;
+    fake.Flags = kv::kFlagHasNextSegment;
+    fake.Checksum = kv::kChecksumNotComputed;
+    fake.TrailerSize = uint32_t(kv::kTrailerRecordSize);
+    const auto record = fake.Encode();
+    const std::string path = Input("nopackage.exe", "MZ no package here" + std::string(record.begin(), record.end()));
+    const Outcome o = RunUnpack(path, out_);
+    ASSERT_TRUE(o.finished);
+    EXPECT_TRUE(o.boxTexts.empty()) << o.boxTexts.front();
+    EXPECT_EQ(o.engine, "");
 }
 
 TEST_F(Unpack, BlocksPastTheEndAndCutFilesAreDamageAndStopTheSet) {
