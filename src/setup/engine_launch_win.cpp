@@ -35,7 +35,7 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     // The unpacker refuses such a package already; whatever the command's
     // source, no program outside the folder is ever started.
     if (!IsPlainFileName(EngineProgramName(engineCommand))) {
-        TraceLine(ProcessIdText() + " ==== engine name refused >>" + engineCommand + "<<");
+        TraceLine(ProcessIdText() + " ==== engine name refused >>" + PathForText(engineCommand) + "<<");
         SetRunExitCode(kExitSetupFailed);
         return false;
     }
