@@ -49,6 +49,8 @@ std::string MissingFileText(const std::string& source) { return source + " --- F
 
 std::string CopyFailedText(const std::string& local) { return PathForText(local) + " --- Error writing file"; }
 
+std::string DeleteFailedText(const std::string& local) { return local + " --- Error deleting file"; }
+
 std::string BadInfoSignatureText(const std::string& source) { return source + " --- Bad Signature!"; }
 
 std::string IncompleteDownloadText(const std::string& source) {

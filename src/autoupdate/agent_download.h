@@ -78,6 +78,9 @@ std::string MissingFileText(const std::string& source);
 
 // The words for a copy that could not be written into the agent folder.
 std::string CopyFailedText(const std::string& local);
+// The words for an older file of the agent folder that could not be
+// deleted before its replacement came.
+std::string DeleteFailedText(const std::string& local);
 
 // The error of an information file whose signature does not hold (or
 // that came without one) when the agent's package carries an update key.

@@ -135,7 +135,12 @@ private:
         const std::string sigLocal = StoredSignature();
         // Taken from the agent folder itself: it is in place.
         if (SameText(sigSource, sigLocal)) return;
-        DeleteFileAt(sigLocal);
+        if (!DeleteFileAt(sigLocal) && (FileExists(sigLocal) || FolderExists(sigLocal))) {
+            // An older signature that stays could stand in for this one.
+            error_ = DeleteFailedText(sigLocal);
+            LogLine("ERROR: " + error_);
+            return;
+        }
         if (!fromServer_) {
             const std::string signature =
                 FileExists(sigSource) ? ReadFilePart(sigSource, kSignatureReadBytes, 0) : std::string();
@@ -182,15 +187,20 @@ private:
             error_ = NotFoundPageText(std::string(), content_, source_, std::string(), false);
         bool result = InfoFileFetched(error_, content_);
         if (!name_.empty()) {
-            WriteFileText(StoredPath(), content_, 0, false);
-            if (!key_.empty()) {
-                if (result && !SignatureHolds()) {
-                    result = false;
-                    error_ = BadInfoSignatureText(source_);
-                    LogLine("ERROR: " + error_);
-                }
-                if (!result) DropStored();
+            if (!WriteFileText(StoredPath(), content_, 0, false)) {
+                // What lies there is an older file: it must not pass for
+                // this probe's, and nothing is read from it.
+                const std::string failure = CopyFailedText(StoredPath());
+                LogLine("ERROR: " + failure);
+                if (result) error_ = failure;
+                result = false;
+                DeleteFileAt(StoredPath());
+            } else if (!key_.empty() && result && !SignatureHolds()) {
+                result = false;
+                error_ = BadInfoSignatureText(source_);
+                LogLine("ERROR: " + error_);
             }
+            if (!key_.empty() && !result) DropStored();
         }
         error_ = InfoFileErrorAfterStore(error_);
         return result;

@@ -45,14 +45,28 @@ bool FetchInfoFile(std::string& error) {
 }
 
 // The eligible shot: the offer is recorded, then the update or the page.
+// An update the running product kept from its run takes the record back,
+// so that the next probe makes the offer again.
 void PerformEligibleShot() {
     TraceLine(ProcessIdText() + " ==== PerformShot-1 ====");
+    const int64_t reAskBefore = ReAskSecondsLast();
+    const int32_t stampBefore = StampOriginal();
     WriteReAskSecondsLast(NowSeconds());
     WriteStampOriginal(StampNew());
     if (AutoInform() == 1) {
         PerformAutoInform();
-    } else if (PerformAutoUpdate()) {
-        ReStartAutoUpdateExe();
+    } else {
+        switch (PerformAutoUpdate()) {
+            case UpdateOutcome::Updated:
+                ReStartAutoUpdateExe();
+                break;
+            case UpdateOutcome::ProductRunning:
+                WriteReAskSecondsLast(reAskBefore);
+                WriteStampOriginal(stampBefore);
+                break;
+            case UpdateOutcome::NotUpdated:
+                break;
+        }
     }
     TraceLine(ProcessIdText() + " ==== PerformShot-2 ====");
 }

@@ -5,8 +5,10 @@
 #include "autoupdate/update_boxes_win.h"
 #include "util/process/process.h"
 #include "util/process/process_start_win.h"
+#include "util/system/clock.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
+#include "util/ui/message_pump.h"
 #include "util/win/last_error_win.h"
 #include "window/main_window.h"
 
@@ -16,6 +18,19 @@ namespace {
 // The file name identifies the product: the process sources of older
 // systems know no more than that.
 constexpr bool kFullPathOnly = false;
+// Between two looks at the process list while the product ends.
+constexpr int64_t kProductPollMs = 250;
+
+// True once the product has gone; false at the deadline or when the
+// agent's window has ended (nobody waits for the update any more).
+bool WaitProductGone(const std::string& processPath, uint32_t deadlineMs) {
+    const int64_t end = MillisecondsNow() + int64_t(deadlineMs);
+    for (;;) {
+        if (!IsProcessRunning(processPath)) return true;
+        if (MillisecondsNow() >= end || MainWindowEnded()) return false;
+        WaitMs(0, kProductPollMs);
+    }
+}
 
 }  // namespace
 
@@ -26,7 +41,7 @@ void AskProductClosed(const std::string& processPath, const std::string& closeTe
     while (IsProcessRunning(processPath) && !MainWindowEnded()) ShowUpdateNotice(kBoxWithHeading, closeText);
 }
 
-void ApplyShutDownMethod(const std::string& processPath, ShutDownKind method) {
+bool ApplyShutDownMethod(const std::string& processPath, ShutDownKind method) {
     switch (method) {
         case ShutDownKind::Close:
             PostCloseToProcess(processPath, kFullPathOnly, 0);
@@ -42,7 +57,9 @@ void ApplyShutDownMethod(const std::string& processPath, ShutDownKind method) {
         case ShutDownKind::Unknown:
             break;
     }
-    if (WaitsForProductEnd(method)) WaitProcessGone(processPath, ProductEndWaitMs);
+    const uint32_t waitMs = ProductEndWaitMsFor(method);
+    if (waitMs == 0) return !IsProcessRunning(processPath);
+    return WaitProductGone(processPath, waitMs);
 }
 
 bool RestartProduct(const std::string& processPath) {

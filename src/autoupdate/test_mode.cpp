@@ -4,6 +4,8 @@
 
 namespace kv {
 
+const char* TestModeKeyPathFor(bool elevated) { return elevated ? TestModeMachineKeyPath : TestModeUserKeyPath; }
+
 bool TestModeReadDue(bool force, uint32_t nowMs, uint32_t lastCallMs) {
     return force || uint32_t(nowMs - lastCallMs) > TestModeRereadMs;
 }

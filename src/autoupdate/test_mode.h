@@ -1,8 +1,8 @@
 #pragma once
-// The agent's test mode: switched on per user in the registry for one
-// given day, it makes the agent take every file from a local or network
-// folder instead of the update server. Main thread only. Its rules, apart
-// from the registry and the clock, are portable.
+// The agent's test mode: switched on in the registry for one given day, it
+// makes the agent take every file from a local or network folder instead
+// of the update server. Main thread only. Its rules, apart from the
+// registry, the token and the clock, are portable.
 #include <cstdint>
 #include <string>
 
@@ -14,11 +14,19 @@ bool CheckTestMode(bool force);
 // The test folder as last read (TestModeURL); empty before the first read.
 std::string TestModeFolder();
 
-// Where the test-mode values live (current user) and their names.
-constexpr const char* TestModeKeyPath = "HKEY_CURRENT_USER\\Software\\Brevandt\\Kavrix\\AutoUpdate";
+// Where the test-mode values live: the current user's key, and the same
+// sub-key of the machine; then their names.
+constexpr const char* TestModeUserKeyPath = "HKEY_CURRENT_USER\\Software\\Brevandt\\Kavrix\\AutoUpdate";
+constexpr const char* TestModeMachineKeyPath = "HKEY_LOCAL_MACHINE\\Software\\Brevandt\\Kavrix\\AutoUpdate";
 constexpr const char* TestModeValueName = "TestMode";
 constexpr const char* TestModeDateValueName = "TestModeDate";
 constexpr const char* TestModeUrlValueName = "TestModeURL";
+
+// The key an agent reads its test mode from. Elevated, the machine's:
+// any program of the user can write the user's key, and a test mode
+// planted there would point an administrator's downloads at a folder of
+// that program's choosing. Unelevated, the user's own.
+const char* TestModeKeyPathFor(bool elevated);
 
 // A read without force waits this long after the previous call.
 constexpr uint32_t TestModeRereadMs = 30000;

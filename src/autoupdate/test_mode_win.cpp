@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "util/files/folder_security_win.h"
 #include "util/system/clock.h"
 #include "util/system/registry.h"
 #include "util/text/text_dates.h"
@@ -23,9 +24,15 @@ struct TestModeState {
 
 TestModeState g_testMode;
 
+// The process's token does not change while it runs: asked once.
+const char* TestModeKey() {
+    static const char* const key = TestModeKeyPathFor(ProcessIsElevated());
+    return key;
+}
+
 // Settings are read from the registry's own view of this process.
 std::string ReadTestModeValue(const char* name, const char* def) {
-    return ReadRegistryValue(TestModeKeyPath, name, def, false);
+    return ReadRegistryValue(TestModeKey(), name, def, false);
 }
 
 }  // namespace

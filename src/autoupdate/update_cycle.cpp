@@ -51,7 +51,24 @@ ShutDownKind ParseShutDownMethod(const std::string& text) {
     return ShutDownKind::Unknown;
 }
 
-bool WaitsForProductEnd(ShutDownKind method) { return method != ShutDownKind::DontShutDown; }
+uint32_t ProductEndWaitMsFor(ShutDownKind method) {
+    if (method == ShutDownKind::DontShutDown) return 0;
+    return UpdateNeedsProductGone(method) ? ProductEndDeadlineMs : ProductEndWaitMs;
+}
+
+bool UpdateNeedsProductGone(ShutDownKind method) {
+    switch (method) {
+        case ShutDownKind::AskToClose:
+        case ShutDownKind::Close:
+        case ShutDownKind::Quit:
+        case ShutDownKind::Terminate:
+            return true;
+        case ShutDownKind::DontShutDown:
+        case ShutDownKind::Unknown:
+            return false;
+    }
+    return false;
+}
 
 bool ShutDownByAgent(bool wasRunning, bool runsNow) { return wasRunning && !runsNow; }
 

@@ -10,8 +10,15 @@
 
 namespace kv {
 
-// Runs the update cycle; true when the update setup ran successfully.
-bool PerformAutoUpdate();
+// How an update cycle ended.
+enum class UpdateOutcome {
+    Updated,         // the update setup ran successfully
+    NotUpdated,      // declined, not fetched, or the setup failed
+    ProductRunning,  // the product did not end when asked: nothing ran, the offer stands
+};
+
+// Runs the update cycle.
+UpdateOutcome PerformAutoUpdate();
 
 // ---- Texts --------------------------------------------------------------------
 
@@ -84,10 +91,22 @@ enum class ShutDownKind {
 
 ShutDownKind ParseShutDownMethod(const std::string& text);
 
-// After every method but "Don't Shut Down" the cycle waits this long at
-// most for the product to end.
+// How long the cycle waits at most for the product to end after the
+// method: ProductEndDeadlineMs after a method meant to end it (long enough
+// for a product that asks its user to save his work), ProductEndWaitMs
+// after an unknown text, which asks nothing of the product, and 0 (no
+// wait) for "Don't Shut Down".
+constexpr uint32_t ProductEndDeadlineMs = 60000;
 constexpr uint32_t ProductEndWaitMs = 1000;
-bool WaitsForProductEnd(ShutDownKind method);
+uint32_t ProductEndWaitMsFor(ShutDownKind method);
+
+// A method meant to end the product (the message box, close, quit,
+// terminate): the update runs only once the product has gone. A product
+// still running at the deadline keeps its files; the update is not run.
+bool UpdateNeedsProductGone(ShutDownKind method);
+
+// Shown in the finish notice's place when the product did not end.
+constexpr const char* ProductStillRunningText = "the product is still running; the update will be offered again";
 
 // The agent shut the product down: it ran before and runs no more.
 bool ShutDownByAgent(bool wasRunning, bool runsNow);

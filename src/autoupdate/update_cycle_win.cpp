@@ -26,6 +26,7 @@
 #include "vars/folder_vars_win.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
+#include "window/main_window.h"
 #include "window/private_messages.h"
 
 namespace kv {
@@ -73,8 +74,19 @@ bool PutQuestion(UpdatePrompt prompt, const std::string& text, int64_t afterMs) 
 // The stored update setup: where the download put it.
 std::string UpdateSetupFile() { return RunPackageFolder() + Utf8FromAnsi(ExtractFileName(NameOfUpdateFile())); }
 
+// The product asked to end is still there: its files stay in use, so the
+// update does not run. The download goes and the offer stands.
+UpdateOutcome KeepRunningProduct(const std::string& processPath) {
+    TraceLine(ProcessIdText() + " product still running, update not run: " + PathForText(processPath));
+    LogLine("Shut Down Process() - the product is still running: " + PathForText(processPath));
+    DeleteAgentDownload(UpdateSetupFile());
+    // A window that has gone ends the agent's run: nobody reads a box.
+    if (!MainWindowEnded()) ShowUpdateNotice(kBoxPlain, ProductStillRunningText);
+    return UpdateOutcome::ProductRunning;
+}
+
 // The steps from the shut-down on; the download has been accepted.
-bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
+UpdateOutcome InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     Mark(7);
     SetInstallFolders(TargetDir(), SharedDir(), AuxiliaryDir());
     const std::string processPath = ExpandVariables(Utf8FromAnsi(RunningProcess()), "\\", true, true);
@@ -85,10 +97,11 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     LogLine("Shut Down Process() - START  (" + PathForText(processPath) + ")  Method: " + methodText);
     if (method == ShutDownKind::AskToClose) AskProductClosed(processPath, CloseProductText(texts, PathForText(processPath)));
     Mark(8);
-    ApplyShutDownMethod(processPath, method);
+    const bool gone = ApplyShutDownMethod(processPath, method);
     Mark(9);
     LogLine("Shut Down Process() - END");
-    const bool restart = RestartProcess() && ShutDownByAgent(wasRunning, IsProcessRunning(processPath));
+    if (!gone && UpdateNeedsProductGone(method)) return KeepRunningProduct(processPath);
+    const bool restart = RestartProcess() && ShutDownByAgent(wasRunning, !gone);
 
     const std::string setupFile = UpdateSetupFile();
     const std::string arguments = OriginalInfoArgument(InfoFilePath());
@@ -125,10 +138,10 @@ bool InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     TraceLine(RestartDecisionLine(restart, restartAnswer, PathForText(processPath)));
     // Also after a failed setup: the product the agent stopped comes back.
     if (restart && restartAnswer) RestartProduct(processPath);
-    return result;
+    return result ? UpdateOutcome::Updated : UpdateOutcome::NotUpdated;
 }
 
-bool RunCycle() {
+UpdateOutcome RunCycle() {
     Mark(5);
     const UpdateQuestionTexts texts = LoadTexts();
     const bool requested = AgentTestCycleState() == TestCycleServing;
@@ -138,7 +151,7 @@ bool RunCycle() {
     if (!PutQuestion(PromptFor(RequestConfirmationBeforeDownload(), downloadForced, requested),
                      DownloadQuestionText(texts, RequestConfirmationBeforeInstall(), downloadForced, programName),
                      kAfterDownloadQuestionMs))
-        return false;
+        return UpdateOutcome::NotUpdated;
 
     Mark(6);
     SetAgentActivity(AgentDownloading);
@@ -146,28 +159,28 @@ bool RunCycle() {
     std::string error;
     const bool fetched = DownloadFileAU(DownloadURL_UPDATE(), NameOfUpdateFile(), AgentFile::Setup, error);
     PostNotify(NotifyFileDownload, NotifyAfter);
-    if (!fetched) return false;
+    if (!fetched) return UpdateOutcome::NotUpdated;
 
     const bool installForced = RequestConfirmationBeforeInstallForce();
     if (!PutQuestion(PromptFor(RequestConfirmationBeforeInstall(), installForced, requested),
                      InstallQuestionText(texts, installForced, programName), kAfterInstallQuestionMs)) {
         // Declined: nothing of the update stays behind in the agent folder.
         DeleteAgentDownload(UpdateSetupFile());
-        return false;
+        return UpdateOutcome::NotUpdated;
     }
     return InstallUpdate(texts, requested);
 }
 
 }  // namespace
 
-bool PerformAutoUpdate() {
+UpdateOutcome PerformAutoUpdate() {
     LogLine("PerformAutoUpdate() - START");
     Mark(4);
-    bool result = false;
-    if (!DownloadURL_UPDATE().empty() && !NameOfUpdateFile().empty()) result = RunCycle();
+    UpdateOutcome outcome = UpdateOutcome::NotUpdated;
+    if (!DownloadURL_UPDATE().empty() && !NameOfUpdateFile().empty()) outcome = RunCycle();
     Mark(13);
-    LogLine("PerformAutoUpdate() - END    Result=" + BoolText(result));
-    return result;
+    LogLine("PerformAutoUpdate() - END    Result=" + BoolText(outcome == UpdateOutcome::Updated));
+    return outcome;
 }
 
 }  // namespace kv

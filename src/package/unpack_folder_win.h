@@ -7,8 +7,8 @@
 namespace kv::unpack {
 
 // Creates the folder and its missing parents. False, after the folder
-// message, only when there is no folder to create (no name); a creation
-// that merely fails is left for the first file write to report.
+// message with the system's reason, when there is no folder to create (no
+// name) or it could not be made.
 bool CreateDestination(const std::string& destDir, UnpackReporter& reporter);
 
 }  // namespace kv::unpack

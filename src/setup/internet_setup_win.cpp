@@ -52,13 +52,15 @@ constexpr const char* kCancelled = "!";
 
 
 // The running stub's own file, as the agent program, into the setup's
-// temporary folder with the stub's date.
+// temporary folder with the stub's date. Without a folder there is no
+// place for it: a path built from an empty one names the drive's root.
 void WriteAgentProgram(const std::string& tempFolder, const std::string& agentName) {
     const std::string name = ExtractFileName(agentName);
     if (!IsPlainFileName(name)) {
         TraceLine(ProcessIdText() + " New AU-Agent: no usable name in " + agentName);
         return;
     }
+    if (tempFolder.empty()) return;
     const std::string stub = CommandLineProgramPath();
     const std::string target = tempFolder + "\\" + name;
     const bool written =
@@ -186,6 +188,12 @@ void RunInternetSetup(const std::string& tempFolder, const std::string& agentNam
     const TGFileInfo& running = RunPackage();
     // Whatever fails inside is a setup that could not run.
     try {
+        // Something else holds the temporary folder's name: nothing is
+        // written, asked or downloaded, as for a damaged package.
+        if (tempFolder.empty()) {
+            ReportSetupFailed(running, std::string());
+            return;
+        }
         std::string source = running.DownloadUrl();
         if (!agentName.empty()) WriteAgentProgram(tempFolder, agentName);
         const std::string fileName = running.DownloadFileName();

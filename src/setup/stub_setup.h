@@ -51,6 +51,10 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
 // the package's damaged-setup box ("s7", with `detail` below it when
 // given).
 void ReportSetupFailed(const TGFileInfo& package, const std::string& detail);
+// A setup that cannot go on for a reason of its own: sets the exit code
+// kExitSetupFailed and shows `text` in the error box, with the package's
+// caption, character set and button texts.
+void ReportSetupError(const TGFileInfo& package, const std::string& text);
 
 // Asks the user before extracting when the package wants it or the
 // folder's drive is short of room. True when nothing needed asking or the

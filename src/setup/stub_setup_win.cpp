@@ -114,9 +114,13 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
 }  // namespace
 
 void ReportSetupFailed(const TGFileInfo& package, const std::string& detail) {
-    SetRunExitCode(kExitSetupFailed);
     std::string text = package.LangText("s7", kBadCrcText);
     if (!detail.empty()) text += "<P><P>" + detail;
+    ReportSetupError(package, text);
+}
+
+void ReportSetupError(const TGFileInfo& package, const std::string& text) {
+    SetRunExitCode(kExitSetupFailed);
     ShowError(kBoxWithHeading, text, package.LangText("Error", "Error"), package.LangCharset(), Buttons(package));
 }
 

@@ -1,5 +1,7 @@
 #include "stub/main_window_role.h"
 
+#include <windows.h>
+
 #include <string>
 
 #include "autoupdate/agent_messages.h"
@@ -11,6 +13,8 @@
 #include "setup/stub_setup.h"
 #include "stub/agent_control.h"
 #include "util/process/cmdline.h"
+#include "util/trace/run_log.h"
+#include "util/trace/trace_channel.h"
 #include "window/main_window.h"
 
 namespace kv {
@@ -47,7 +51,14 @@ void RunStubMainWindow() {
     // With "/SleepX=" (applied by the window), the switches an agent takes
     // from its own command line.
     if (ThisIs_AutoUpdateProg()) ApplyTransientSwitch();
-    RunMainWindow(WindowClassNameFor(ThisIs_AutoUpdateProg(), CommandLineProgramPath()), LookOf(RunPackage()));
+    std::string failure;
+    if (RunMainWindow(WindowClassNameFor(ThisIs_AutoUpdateProg(), CommandLineProgramPath()), LookOf(RunPackage()),
+                      failure))
+        return;
+    // Nothing ran: the run ends as a failed setup, and says why.
+    TraceLine(ProcessIdText() + " ==== main window failed: " + failure);
+    LogLine("ERROR: " + failure);
+    ReportSetupError(RunPackage(), failure);
 }
 
 }  // namespace kv

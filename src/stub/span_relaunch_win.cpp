@@ -13,15 +13,28 @@
 #include "util/process/process_start_win.h"
 #include "util/text/encoding.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/last_error_win.h"
 
 namespace kv {
+namespace {
+
+// The copy that should have run the setup could not: the user is told why.
+void ReportRelaunchFailed(const std::string& copy, const char* what) {
+    // Before anything else sets the system's error code anew.
+    const std::string cause = LastErrorText();
+    const std::string shown = PathForText(copy);
+    TraceLine(ProcessIdText() + " ==== span relaunch failed: " + shown + " - " + cause);
+    ReportSetupError(RunPackage(), shown + "<P><P>" + what + "<P><P>" + cause);
+}
+
+}  // namespace
 
 void RunSpanRelaunch() {
     const std::string stub = CommandLineProgramPath();
+    // Removed again unless the copy runs from it (the copy removes it at
+    // its end).
     ScopedTempFolder owned = MakeSetupTempFolder();
-    // The copy runs from the folder and removes it at its end.
     const std::string folder = owned.Path();
-    owned.Keep();
     // The copy goes only into a plain folder made for it, never through a
     // link planted at the folder's name.
     if (folder.empty()) {
@@ -29,12 +42,17 @@ void RunSpanRelaunch() {
         return;
     }
     const std::string copy = YCopyPath(folder, stub);
-    // A failed copy is not reported: the start below then fails as well
-    // and this process ends in any case.
-    CopyFileOver(stub, copy);
+    if (!CopyFileOver(stub, copy)) {
+        ReportRelaunchFailed(copy, "Unable to copy the setup!");
+        return;
+    }
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
     TraceLine(ProcessIdText() + " ==== span relaunch >>" + PathForText(commandLine) + "<<");
-    StartProcess(copy, commandLine, SW_HIDE);
+    if (!StartProcess(copy, commandLine, SW_HIDE)) {
+        ReportRelaunchFailed(copy, "Unable to start the setup!");
+        return;
+    }
+    owned.Keep();
 }
 
 }  // namespace kv

@@ -43,7 +43,9 @@ struct MainWindowLook {
 // Registers the class, creates the hidden window, runs the loop until it
 // ends, then tears down (timer, abort flag, the teardown hook, the
 // listener's notification). Called once per process, hooks set first.
-void RunMainWindow(const std::string& className, const MainWindowLook& look);
+// False when the window or its timer could not be made: nothing ran, and
+// `failure` says what and why (the caller tells the user).
+bool RunMainWindow(const std::string& className, const MainWindowLook& look, std::string& failure);
 
 // Runs the loop: until the quit message, or until a dispatched message
 // has ended it (the window was destroyed).

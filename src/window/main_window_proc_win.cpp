@@ -11,6 +11,7 @@
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
 #include "util/ui/autoplay.h"
+#include "util/win/last_error_win.h"
 #include "window/main_window.h"
 #include "window/main_window_layout.h"
 #include "window/main_window_proc_win.h"
@@ -34,7 +35,10 @@ void OnCreate(HWND window, const CREATESTRUCTA& cs) {
     s.statusLine = CreateChild(window, "Static", WS_CHILD | WS_VISIBLE, layout.status);
     s.mainBar = CreateChild(window, kProgressClass, WS_CHILD | WS_VISIBLE, layout.mainBar);
     s.activityBar = CreateChild(window, kProgressClass, WS_CHILD, layout.activityBar);
-    SetTimer(window, MainTimerId, MainTimerPeriodMs, nullptr);
+    // Without its timer the window would wait forever: RunMainWindow
+    // ends the run instead.
+    s.timerSet = SetTimer(window, MainTimerId, MainTimerPeriodMs, nullptr) != 0;
+    s.timerError = s.timerSet ? std::string() : LastErrorText();
     s.statusFont = FontHandle(CreateFontA(StatusFontHeight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma"));
     SendMessageA(s.statusLine, WM_SETFONT, WPARAM(s.statusFont.get()), FALSE);
 }

@@ -3,6 +3,8 @@
 // procedure, progress, status line), and its window procedure.
 #include <windows.h>
 
+#include <string>
+
 #include "util/win/owners_win.h"
 #include "window/main_window.h"
 
@@ -15,6 +17,9 @@ struct MainWindowState {
     HWND activityBar = nullptr;
     // Set by DestroyMainWindow: the loop stops after the dispatch that set it.
     bool loopEnded = false;
+    // Whether timer 1 runs; when not, the system's reason (possibly empty).
+    bool timerSet = false;
+    std::string timerError;
     // The status line's font; replaced by SetMainStatus, freed with the window.
     FontHandle statusFont;
     // What the running role does on the window's events.

@@ -8,6 +8,7 @@
 #include "inet/download_abort.h"
 #include "util/process/cmdline.h"
 #include "util/ui/window_helpers_win.h"
+#include "util/win/last_error_win.h"
 #include "util/win/system_library_win.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
@@ -44,6 +45,10 @@ bool RegisterMainClass(const std::string& className, HINSTANCE instance) {
     return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+std::string WithReason(const char* what, const std::string& reason) {
+    return reason.empty() ? std::string(what) : std::string(what) + "<P><P>" + reason;
+}
+
 }  // namespace
 
 void ApplySleepSwitch() {
@@ -75,20 +80,27 @@ void RunMainLoop() {
     }
 }
 
-void RunMainWindow(const std::string& className, const MainWindowLook& look) {
+bool RunMainWindow(const std::string& className, const MainWindowLook& look, std::string& failure) {
     ApplySleepSwitch();
     InitCommonControlsLibrary();
     const HWND window = CreateMainWindow(className, look);
+    failure.clear();
+    if (window == nullptr)
+        failure = WithReason("Unable to create the main window!", LastErrorText());
+    else if (!MainState().timerSet)
+        failure = WithReason("Unable to start the main window's timer!", MainState().timerError);
     SetMessageBoxFont(look.fontName, look.fontSize, look.charset);
-    if (window != nullptr) {
+    // Without its timer nothing would ever happen in the loop. The window
+    // itself is left to the process's end.
+    if (failure.empty()) {
         ShowWindow(window, SW_HIDE);
         RunMainLoop();
-        // The window itself is left to the process's end.
         KillTimer(window, MainTimerId);
     }
     SetDownloadAbortFlag();
     if (MainState().hooks.onTeardown != nullptr) MainState().hooks.onTeardown();
     PostNotify(NotifyLoopEnded, 0);
+    return failure.empty();
 }
 
 void ShowMainWindow() { ShowWindow(MainState().window, SW_SHOW); }

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -137,39 +136,6 @@ struct Finished {
     DWORD pid = 0;
     std::string out, err;
 };
-
-// The test-mode values of the current user, removed again at the end.
-class TestModeValues {
-public:
-    TestModeValues(const std::string& mode, const std::string& date, const std::string& folder) {
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-            return;
-        ok_ = Set(key, "TestMode", mode) && Set(key, "TestModeDate", date) && Set(key, "TestModeURL", folder);
-        RegCloseKey(key);
-    }
-    ~TestModeValues() { RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
-    TestModeValues(const TestModeValues&) = delete;
-    TestModeValues& operator=(const TestModeValues&) = delete;
-    bool Ok() const { return ok_; }
-
-private:
-    static constexpr const char* kKey = "Software\\Brevandt\\Kavrix\\AutoUpdate";
-    static bool Set(HKEY key, const char* name, const std::string& value) {
-        return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                              DWORD(value.size() + 1)) == ERROR_SUCCESS;
-    }
-    bool ok_ = false;
-};
-
-// A day as the test mode writes it: "09-DEC-2026".
-inline std::string DayText(const SYSTEMTIME& t) {
-    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    char text[16];
-    snprintf(text, sizeof text, "%02u-%s-%04u", unsigned(t.wDay), months[t.wMonth - 1], unsigned(t.wYear));
-    return text;
-}
 
 class AgentTest : public ::testing::Test {
 protected:

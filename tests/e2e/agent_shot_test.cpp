@@ -343,7 +343,7 @@ TEST_F(ShotTest, TestModeOnItsDayTakesEveryFileFromTheTestFolderAndOnAnotherDayT
                       "\r\nVersionOriginal=5\r\nStamp=1\r\nProgramName=Acme\r\n",
                   "[AutoUpdate]\r\ns22=Look for PROG_NAME updates?\r\ns23=On the Internet.\r\ns24=Now.\r\n");
     {
-        const TestModeValues values("1", DayText(today), folder);
+        const TestModeValues values("1", TestModeDay(today), folder);
         ASSERT_TRUE(values.Ok());
         RunningAgent agent;
         ASSERT_TRUE(StartCopy(agent));
@@ -379,7 +379,7 @@ TEST_F(ShotTest, TestModeOnItsDayTakesEveryFileFromTheTestFolderAndOnAnotherDayT
         EXPECT_EQ(ReadWholeFile(InfoPath()), info);
     }
     {
-        const TestModeValues values("1", DayText(otherDay), folder);
+        const TestModeValues values("1", TestModeDay(otherDay), folder);
         ASSERT_TRUE(values.Ok());
         DeleteFileA(LogPath().c_str());
         RunningAgent agent;

@@ -283,8 +283,8 @@ TEST_F(AgentTest, TheCopyReadsTheTestModeForTodayOnly) {
         std::string date;
         const char* expected;
     } cases[] = {
-        {DayText(now), "TestMode=TRUE TestModeURL=C:\\acme test"},
-        {DayText(other), "TestMode=FALSE TestModeURL=C:\\acme test"},
+        {TestModeDay(now), "TestMode=TRUE TestModeURL=C:\\acme test"},
+        {TestModeDay(other), "TestMode=FALSE TestModeURL=C:\\acme test"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date);
@@ -298,6 +298,36 @@ TEST_F(AgentTest, TheCopyReadsTheTestModeForTodayOnly) {
         GetLocalTime(&after);
         if (after.wDay != now.wDay) GTEST_SKIP() << "the day changed during the test";
         EXPECT_TRUE(Contains(Messages(ReadRunLog(LogPath()), " X "), c.expected));
+        agent.Stop();
+        ASSERT_TRUE(WaitUntil(kGoneMs, [&] { return !FileExists(XPath()); }));
+    }
+}
+
+// Any program of the user can write the user's key; an elevated agent
+// must not take its test folder from there. Under Wine the agent runs
+// elevated: the user's values alone leave it off, the machine's turn it on.
+TEST_F(AgentTest, TheElevatedCopyReadsTheTestModeOfTheMachineOnly) {
+    const std::string today = TodayTestModeDay();
+    const struct {
+        TestModeRoot root;
+        const char* expected;
+    } cases[] = {
+        {TestModeRoot::User, "TestMode=FALSE TestModeURL="},
+        {TestModeRoot::Machine, "TestMode=TRUE TestModeURL=C:\\acme test"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const TestModeValues values(c.root, "1", today, "C:\\acme test");
+        ASSERT_TRUE(values.Ok());
+        DeleteFileA(LogPath().c_str());
+        RunningAgent agent;
+        ASSERT_TRUE(StartCopy(agent));
+        ASSERT_TRUE(ProcessIdIsElevated(agent.Pid()));
+        ASSERT_TRUE(receiver_.WaitFor(Pid(agent.Pid()) + " AutoUpdateTimerCount=", kTicksMs));
+        if (TodayTestModeDay() != today) GTEST_SKIP() << "the day changed during the test";
+        const std::vector<std::string> xLog = Messages(ReadRunLog(LogPath()), " X ");
+        // The first read, at the copy's start, is logged whatever it found.
+        EXPECT_EQ(LineStartingWith(xLog, "TestMode="), c.expected);
         agent.Stop();
         ASSERT_TRUE(WaitUntil(kGoneMs, [&] { return !FileExists(XPath()); }));
     }

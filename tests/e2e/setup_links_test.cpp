@@ -21,48 +21,6 @@
 namespace kv::test::setup {
 namespace {
 
-// A folder someone keeps their files in.
-class Precious {
-public:
-    explicit Precious(const std::string& path) : path_(path) {
-        EXPECT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
-        EXPECT_TRUE(CreateDirectoryA((path + "\\inner").c_str(), nullptr));
-        EXPECT_TRUE(WriteWholeFile(path + "\\precious.txt", "precious"));
-        EXPECT_TRUE(WriteWholeFile(path + "\\inner\\deep.txt", "deep"));
-    }
-    const std::string& Path() const { return path_; }
-    // Everything is there as made, and nothing else (no extracted file,
-    // no copy of the stub).
-    void ExpectIntact() const {
-        EXPECT_EQ(ListFolder(path_), (std::vector<std::string>{"inner", "precious.txt"})) << path_;
-        EXPECT_EQ(ListFolder(path_ + "\\inner"), std::vector<std::string>{"deep.txt"});
-        EXPECT_EQ(ReadWholeFile(path_ + "\\precious.txt"), "precious");
-        EXPECT_EQ(ReadWholeFile(path_ + "\\inner\\deep.txt"), "deep");
-    }
-
-private:
-    std::string path_;
-};
-
-// Whatever a test planted at the name goes at its end: a link as a link.
-class Planted {
-public:
-    explicit Planted(const std::string& path) : path_(path) {}
-    ~Planted() {
-        if (FileExists(path_)) {
-            SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(path_.c_str());
-        } else {
-            RemoveTree(path_);
-        }
-    }
-    Planted(const Planted&) = delete;
-    Planted& operator=(const Planted&) = delete;
-
-private:
-    std::string path_;
-};
-
 class SetupLinks : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(receiver_.Ready()); }

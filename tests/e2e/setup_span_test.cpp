@@ -120,5 +120,34 @@ TEST_F(SpannedSetup, CancelAtTheDiskPromptStartsNoEngine) {
     EXPECT_TRUE(WaitUntil(kGoneMs, [&] { return !FolderExists(folder_); })) << folder_;
 }
 
+TEST_F(SpannedSetup, ACopyThatCannotBeWrittenIsWordedAndEndsWith1603) {
+    // A stale folder of the name whose Y_ file another program holds open
+    // without sharing: the folder cannot be emptied, so the launcher takes
+    // it as it is, and its copy over the held file fails.
+    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+    const std::string held = folder_ + "\\Y_setup.exe";
+    FileHandle holder(CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder);
+
+    StubRun launcher;
+    ASSERT_TRUE(launcher.Start(exe_, pkg_.RecordSwitch(), pkg_.Dir().Path()));
+    const HWND box = WaitForBox(launcher.Pid(), kBoxMs);
+    ASSERT_NE(box, nullptr) << receiver_.Text();
+    EXPECT_EQ(ControlText(box), "Error");
+    const std::string text = BoxText(box);
+    EXPECT_NE(text.find(held), std::string::npos) << text;
+    EXPECT_NE(text.find("Unable to copy the setup!"), std::string::npos) << text;
+    ASSERT_TRUE(Answer(box, "&OK"));
+    EXPECT_EQ(launcher.ExitCode(), 1603u);
+
+    EXPECT_TRUE(receiver_.WaitFor(" ==== span relaunch failed: " + held + " - ", 5000)) << receiver_.Text();
+    EXPECT_EQ(receiver_.Text().find(" ==== span relaunch >>"), std::string::npos) << receiver_.Text();
+    EXPECT_FALSE(FileExists(pkg_.Record()));
+    holder.close();
+    EXPECT_EQ(ReadWholeFile(held), "");
+    RemoveTree(folder_);
+}
+
 }  // namespace
 }  // namespace kv::test::setup

@@ -58,7 +58,8 @@ TEST_P(ShutDownMethods, UpdateRunsFromTheCheckToTheRestartedProductAndAgent) {
     WriteProductArgs(c.productArgs);
     UpdateInfo u;
     u.method = c.method;
-    ServeUpdate(u, BuildUpdate(InstallSwitch()));
+    // The engine notes whether the product's window is still there.
+    ServeUpdate(u, BuildUpdate(InstallSwitch() + " /TE_WINDOWCLASS=" + kProductClass));
     const std::string agentBefore = ReadWholeFile(AgentPath());
     StartProduct();
     RunningAgent agent;
@@ -108,6 +109,8 @@ TEST_P(ShutDownMethods, UpdateRunsFromTheCheckToTheRestartedProductAndAgent) {
     EXPECT_NE(run.Get("CommandLine").find("/OriginalInfoFile=\"" + InfoPath() + "\""), std::string::npos)
         << run.Get("CommandLine");
     EXPECT_EQ(run.Get("AutoUpdateProg"), "1");
+    // Version 1 had gone before the setup started.
+    EXPECT_EQ(run.Get("WindowAtStart"), std::string(kProductClass) + "|absent");
     EXPECT_EQ(run.Get("Atom"), "deleted");
     EXPECT_EQ(run.All("Install"), (std::vector<std::string>{"Acme Writer.exe|ok", "Agent.exe|ok", "notes.txt|ok"}));
     EXPECT_EQ(VersionOriginal(), "2");
@@ -141,6 +144,9 @@ TEST_P(ShutDownMethods, UpdateRunsFromTheCheckToTheRestartedProductAndAgent) {
 INSTANTIATE_TEST_SUITE_P(
     UpdateTest, ShutDownMethods,
     ::testing::Values(MethodCase{"Close", "Using WM_CLOSE", "", 0, "1.0.0.0: Start Close:accepted End:close"},
+                      // It asks its user to save first: five seconds.
+                      MethodCase{"SlowClose", "Using WM_CLOSE", "/TP_CLOSEMS=5000", 0,
+                                 "1.0.0.0: Start Close:accepted End:close"},
                       MethodCase{"Quit", "Using WM_QUIT", "", 0, "1.0.0.0: Start Quit:accepted End:quit"},
                       // It resists the other two ways; no End line.
                       MethodCase{"Terminate", "Using Terminate Process", "/TP_NOCLOSE /TP_NOQUIT", 0,
@@ -171,6 +177,45 @@ TEST_F(UpdateTest, DontShutDownNeverRestartsTheProduct) {
     EXPECT_EQ(LineStartingWith(XLog(), "Restart Process"), "");
     EXPECT_TRUE(product_.Running());
     EXPECT_EQ(ProductRuns(), (std::vector<std::string>{"1.0.0.0: Start"}));
+}
+
+// A product that does not end when asked keeps its files: the update
+// does not run, the agent says so once its wait has passed, nothing is
+// recorded and the next probe offers the update again.
+TEST_F(UpdateTest, ProductThatNeverClosesIsNotUpdatedAndTheUpdateIsOfferedAgain) {
+    // A probe every 30 s: the next one is due as soon as the cycle ends.
+    WriteOriginal(30);
+    WriteProductArgs("/TP_NOCLOSE");
+    ServeUpdate(UpdateInfo(), BuildUpdate(InstallSwitch()));
+    StartProduct();
+    RunningAgent agent;
+    StartAgent(agent);
+    AnswerBox(agent, kDownloadQuestion, "&Yes");
+    AnswerBox(agent, kInstallQuestion, "&Yes");
+
+    // The wait for the product's end takes its full time.
+    const HWND notice = setup::WaitForBox(agent.Pid(), kCycleMs);
+    ASSERT_NE(notice, nullptr) << TraceOf(agent.Pid());
+    const std::string shown = setup::BoxText(notice);
+    EXPECT_NE(shown.find("the product is still running; the update will be offered again"), std::string::npos)
+        << shown;
+    EXPECT_FALSE(FileExists(StoredSetup()));
+    ASSERT_TRUE(setup::Answer(notice, "&OK"));
+
+    // The next probe offers it again; the user declines this time.
+    AnswerBox(agent, kDownloadQuestion, "&No");
+    ASSERT_TRUE(WaitUntil(kCycleMs, [&] { return CountOf(TraceOf(agent.Pid()), Mark(agent, 13) + "\n") == 2; }));
+    EXPECT_EQ(UpdateDownloads(agent), 1u);
+    EXPECT_NE(TraceOf(agent.Pid()).find(" product still running, update not run: " + ProductPath()),
+              std::string::npos);
+
+    // Nothing ran and nothing changed; the product runs on, not restarted.
+    EXPECT_FALSE(FileExists(EngineRecord()));
+    EXPECT_EQ(VersionOriginal(), "1");
+    EXPECT_FALSE(FileExists(StoredSetup()));
+    EXPECT_TRUE(product_.Running());
+    EXPECT_EQ(ProductRuns(), (std::vector<std::string>{"1.0.0.0: Start Close:ignored"}));
+    EXPECT_TRUE(agent.Running());
 }
 
 // A product that was not running is not started.
@@ -317,7 +362,7 @@ TEST_F(UpdateTest, TestModeTakesTheUpdateFromTheTestFolderWithoutTheServer) {
     ASSERT_TRUE(WriteWholeFile(testFolder + "\\acme.info", InfoText(u, setup.size(), UpdateUrl())));
     SYSTEMTIME today{};
     GetLocalTime(&today);
-    const TestModeValues testMode("1", DayText(today), testFolder);
+    const TestModeValues testMode("1", TestModeDay(today), testFolder);
     ASSERT_TRUE(testMode.Ok());
     StartProduct();
     RunningAgent agent;

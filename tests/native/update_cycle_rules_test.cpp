@@ -141,13 +141,25 @@ TEST(ParseShutDownMethod, ExactTextsOnly) {
     for (const auto& c : cases) EXPECT_EQ(ParseShutDownMethod(c.text), c.kind) << c.text;
 }
 
-TEST(WaitsForProductEnd, EveryMethodButDontShutDownEvenAnUnknownOne) {
-    EXPECT_TRUE(WaitsForProductEnd(ShutDownKind::AskToClose));
-    EXPECT_TRUE(WaitsForProductEnd(ShutDownKind::Close));
-    EXPECT_TRUE(WaitsForProductEnd(ShutDownKind::Quit));
-    EXPECT_TRUE(WaitsForProductEnd(ShutDownKind::Terminate));
-    EXPECT_TRUE(WaitsForProductEnd(ShutDownKind::Unknown));
-    EXPECT_FALSE(WaitsForProductEnd(ShutDownKind::DontShutDown));
+TEST(ProductEnd, AMethodMeantToEndTheProductWaitsLongAndRunsTheUpdateOnlyOnceItHasGone) {
+    const struct {
+        ShutDownKind method;
+        uint32_t waitMs;
+        bool needsGone;
+    } cases[] = {
+        {ShutDownKind::AskToClose, ProductEndDeadlineMs, true},
+        {ShutDownKind::Close, ProductEndDeadlineMs, true},
+        {ShutDownKind::Quit, ProductEndDeadlineMs, true},
+        {ShutDownKind::Terminate, ProductEndDeadlineMs, true},
+        {ShutDownKind::Unknown, ProductEndWaitMs, false},  // asks nothing: the short wait, as ever
+        {ShutDownKind::DontShutDown, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProductEndWaitMsFor(c.method), c.waitMs) << int(c.method);
+        EXPECT_EQ(UpdateNeedsProductGone(c.method), c.needsGone) << int(c.method);
+    }
+    // Long enough for a product that asks its user to save.
+    EXPECT_GE(ProductEndDeadlineMs, 60000u);
     EXPECT_EQ(ProductEndWaitMs, 1000u);
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,28 +118,16 @@ private:
     WorkerThread worker_;
 };
 
-// The test-mode values of the current user for today, read at once;
-// removed and read again at the end.
+// The test-mode values for today where this process's agent code reads
+// them, read at once; removed and read again at the end.
 class TestModeOn {
 public:
     explicit TestModeOn(const std::string& folder) {
-        SYSTEMTIME t{};
-        GetLocalTime(&t);
-        static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-        char day[16];
-        snprintf(day, sizeof day, "%02u-%s-%04u", unsigned(t.wDay), months[t.wMonth - 1], unsigned(t.wYear));
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-            Set(key, "TestMode", "1");
-            Set(key, "TestModeDate", day);
-            Set(key, "TestModeURL", folder);
-            RegCloseKey(key);
-        }
-        on_ = kv::CheckTestMode(true);
+        values_.emplace("1", TodayTestModeDay(), folder);
+        on_ = values_->Ok() && kv::CheckTestMode(true);
     }
     ~TestModeOn() {
-        RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+        values_.reset();
         kv::CheckTestMode(true);
     }
     TestModeOn(const TestModeOn&) = delete;
@@ -146,10 +135,7 @@ public:
     bool On() const { return on_; }
 
 private:
-    static constexpr const char* kKey = "Software\\Brevandt\\Kavrix\\AutoUpdate";
-    static void Set(HKEY key, const char* name, const std::string& value) {
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
-    }
+    std::optional<TestModeValues> values_;
     bool on_ = false;
 };
 
@@ -397,6 +383,41 @@ TEST_F(AgentDownload, WithAnUpdateKeyAFolderAndTheTestFolderServeTheSignatureBes
     EXPECT_FALSE(FileExists(Stored("acme.info")));
     EXPECT_FALSE(FileExists(Stored("acme.info.sig")));
     EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(AgentDownload, AnInformationFileThatCannotBeStoredIsNone) {
+    // The older file cannot be replaced: another program holds it open for
+    // reading only. It must not pass for the new one.
+    WriteInfo("[NewSetup]\r\nVersionNew=6\r\n");
+    const kv::FileHandle held(CreateFileA(Stored("acme.info").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(server_.AddFile("acme/acme.info", "[NewSetup]\r\nVersionNew=7\r\n"));
+    EXPECT_FALSE(Fetch(server_.Url("acme"), "acme.info", AgentFile::Info));
+    EXPECT_EQ(error_, Stored("acme.info") + " --- Error writing file");
+}
+
+TEST_F(AgentDownload, AnOlderSignatureThatCannotBeDeletedNeverStandsInForTheNewOne) {
+    const std::string keyFile = dir_.File("publisher.key");
+    std::string error, xy;
+    ASSERT_TRUE(kv::pack::GenerateKeyFiles(keyFile, keyFile + ".pub", error)) << error;
+    ASSERT_TRUE(kv::pack::ReadPublicKeyFile(keyFile + ".pub", xy, error)) << error;
+    UseUpdateKey(kv::PublicKeyText(xy));
+    // The server has the information file but no signature for it; the
+    // agent folder still has a signature over the same bytes from an
+    // earlier probe, held open by another program.
+    const std::string info = "[NewSetup]\r\nVersionNew=7\r\n";
+    ASSERT_TRUE(WriteWholeFile(dir_.File("acme.info"), info));
+    std::string signature;
+    ASSERT_TRUE(kv::pack::SignFile(dir_.File("acme.info"), keyFile, signature, error)) << error;
+    ASSERT_TRUE(WriteWholeFile(Stored("acme.info.sig"), signature));
+    const kv::FileHandle held(CreateFileA(Stored("acme.info.sig").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(server_.AddFile("acme/acme.info", info));
+    EXPECT_FALSE(Fetch(server_.Url("acme"), "acme.info", AgentFile::Info));
+    EXPECT_EQ(error_, Stored("acme.info.sig") + " --- Error deleting file");
+    EXPECT_FALSE(FileExists(Stored("acme.info")));
 }
 
 // ---- The update setup and the inform file ----------------------------------------

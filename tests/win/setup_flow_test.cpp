@@ -89,8 +89,10 @@ protected:
         hooks.onTimer = flow;
         kv::SetMainWindowHooks(hooks);
         const UINT_PTR deadline = SetTimer(nullptr, 0, kLoopDeadlineMs, OnDeadline);
-        kv::RunMainWindow(className, kv::MainWindowLook());
+        std::string failure;
+        const bool ran = kv::RunMainWindow(className, kv::MainWindowLook(), failure);
         KillTimer(nullptr, deadline);
+        EXPECT_TRUE(ran) << failure;
         return !g_deadlinePassed;
     }
 };

@@ -13,6 +13,7 @@
 #include "fresh_process.h"
 #include "harness/harness.h"
 #include "harness/ui_automation.h"
+#include "import_hook.h"
 #include "inet/download_abort.h"
 #include "package/languages.h"
 #include "stub/main_window_role.h"
@@ -20,6 +21,7 @@
 #include "util/ui/autoplay.h"
 #include "util/ui/progress.h"
 #include "util/ui/window_helpers_win.h"
+#include "util/win/last_error_win.h"
 #include "util/win/owners_win.h"
 #include "window/agent_state.h"
 #include "window/main_progress.h"
@@ -476,6 +478,53 @@ TEST(MainWindowRun, FirstTickEndsTheLoopAndTheTeardownNotifiesTheListener) {
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_FALSE(KillTimer(window, MainTimerId));
     DestroyWindow(window);
+    DrainQuit();
+}
+
+// Timer 1 refused to the main window; every other timer is set as asked.
+void* g_realSetTimer = nullptr;
+UINT_PTR WINAPI SetTimerButTheMainOne(HWND window, UINT_PTR id, UINT ms, TIMERPROC proc) {
+    if (window != nullptr && id == MainTimerId) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return 0;
+    }
+    return reinterpret_cast<decltype(&SetTimer)>(g_realSetTimer)(window, id, ms, proc);
+}
+
+// A window without its timer would wait forever: the run ends at once,
+// tears down as usual and says why.
+TEST(MainWindowRun, AWindowWithoutItsTimerEndsTheRunAndSaysWhy) {
+    const ProcessStateGuard guard;
+    InstallMainWindowHooks();
+    ClearDownloadAbortFlag();
+    const Listener listener;
+    ASSERT_NE(listener.get(), nullptr);
+    constexpr UINT kListenerMessage = WM_APP + 8;
+    SetNotifyListener(reinterpret_cast<uintptr_t>(listener.get()), kListenerMessage);
+    SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+    const std::string reason = LastErrorText();
+    ASSERT_FALSE(reason.empty());
+
+    g_guardFired = false;
+    const UINT_PTR guardTimer = SetTimer(nullptr, 0, kRunDeadlineMs, EndStuckLoop);
+    std::string failure = "not run";
+    bool ran = true;
+    {
+        ImportHook hook("user32.dll", "SetTimer", reinterpret_cast<void*>(&SetTimerButTheMainOne));
+        ASSERT_TRUE(hook.Installed());
+        g_realSetTimer = hook.Original();
+        ran = RunMainWindow("KvStubWindowNoTimer", MainWindowLook(), failure);
+    }
+    KillTimer(nullptr, guardTimer);
+    ASSERT_FALSE(g_guardFired) << "the loop ran without its timer";
+
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(failure, "Unable to start the main window's timer!<P><P>" + reason);
+    EXPECT_TRUE(DownloadAbortFlag());
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, listener.get(), kListenerMessage, kListenerMessage, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 43u);
+    if (const HWND window = MainWindowHandle()) DestroyWindow(window);
     DrainQuit();
 }
 

@@ -446,6 +446,19 @@ TEST_F(Unpack, NoFolderNamedShowsTheFolderMessageAndWritesNothing) {
     EXPECT_EQ(o.engine, "");
 }
 
+TEST_F(Unpack, AFolderThatCannotBeMadeShowsTheFolderMessageAndWritesNothing) {
+    // A file stands where a parent of the destination should go.
+    ASSERT_TRUE(WriteWholeFile(dir_.File("out"), "a file"));
+    const Outcome o = RunUnpack(Build(Spec(1))[0], out_);
+    ASSERT_TRUE(o.finished);
+    ASSERT_EQ(o.boxTexts.size(), 1u);
+    EXPECT_NE(o.boxTexts[0].find(out_), std::string::npos) << o.boxTexts[0];
+    EXPECT_NE(o.boxTexts[0].find("Unable to create Directory!"), std::string::npos) << o.boxTexts[0];
+    EXPECT_EQ(o.result, kv::UnpackResult::WriteFailed);
+    EXPECT_EQ(o.engine, "");
+    EXPECT_EQ(ReadWholeFile(dir_.File("out")), "a file");
+}
+
 // ---- Stopping ------------------------------------------------------------------------
 
 std::string g_stopWhenThere;

@@ -64,6 +64,11 @@
 //   HandlerStarts(record, n, ms) the handler's command lines, once n are there
 //   ProcessesNamed(name), EndProcesses(pids, ms)
 //
+// Test mode (test_mode_values.h): TestModeValues v([root,] mode, date,
+//   folder) under the user's or the machine's key (by default where an
+//   agent of this process's token reads: the machine's when elevated);
+//   TodayTestModeDay(), TestModeDay(t); ProcessIdIsElevated(pid).
+//
 // Deadline (deadline.h): Deadline d(ms); d.Passed(); d.RemainingMs().
 //
 // Environment (env_override.h): EnvOverride e("TMP", folder); the old
@@ -127,6 +132,7 @@
 #include "harness/http_server.h"
 #include "harness/paths.h"
 #include "harness/process.h"
+#include "harness/test_mode_values.h"
 #include "harness/trace_receiver.h"
 #include "harness/ui_automation.h"
 #include "harness/web_handler.h"

@@ -38,6 +38,8 @@ const char kUsage[] =
     "  /TE_INSTALL=folder   copy every file beside the engine but itself into\n"
     "                       the folder, replacing what is there; a file that\n"
     "                       cannot be copied keeps the atom (a failed setup)\n"
+    "  /TE_WINDOWCLASS=cls  record whether a top-level window of the class\n"
+    "                       exists when the engine starts\n"
     "  /TE_HELP, --help     this text on standard output\n";
 
 constexpr char kAtomPrefix[] = "AutoUpdateAtomTokenByKavrix";
@@ -270,6 +272,10 @@ int RunEngine(const Switches& sw, const std::string& exePath, const std::string&
     text += Line("AutoUpdateProg", sw.Has("AutoUpdateProg") ? "1" : "0");
     for (const std::string& item : sw.Items()) text += Line("Arg", item);
     text += Line("AtomAtStart", !haveToken ? "notoken" : AtomExists(atomName) ? "found" : "missing");
+    if (sw.Has("TE_WINDOWCLASS")) {
+        const std::string cls = sw.Value("TE_WINDOWCLASS");
+        text += Line("WindowAtStart", cls + "|" + (FindWindowA(cls.c_str(), nullptr) != nullptr ? "present" : "absent"));
+    }
 
     PumpFor(sw.Number("TE_DELAYATOMMS", 0));
     bool installed = true;

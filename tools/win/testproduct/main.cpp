@@ -25,6 +25,8 @@ const char kUsage[] =
     "  /TP_RECORD=path   append a line per start and event to the file\n"
     "  /TP_NOCLOSE       ignore WM_CLOSE (the window stays)\n"
     "  /TP_NOQUIT        ignore WM_QUIT (the message loop goes on)\n"
+    "  /TP_CLOSEMS=n     accept WM_CLOSE but end only n ms later (a\n"
+    "                    product that asks its user to save first)\n"
     "  /TP_BOXES=n       watch for another program's message box (class\n"
     "                    KMsgBox) with one OK button: stay while it is\n"
     "                    answered n times, exit when it shows the next time\n"
@@ -39,12 +41,14 @@ constexpr char kBoxClass[] = "KMsgBox";
 constexpr UINT_PTR kBoxTimer = 1;
 constexpr UINT kBoxPollMs = 20;
 constexpr UINT_PTR kLifeTimer = 2;
+constexpr UINT_PTR kCloseTimer = 3;
 
 struct Product {
     std::string record;
     std::string version;
     bool ignoreClose = false;
     bool ignoreQuit = false;
+    uint32_t closeDelayMs = 0;
     bool watchBoxes = false;
     uint32_t boxesToStay = 0;
     uint32_t boxesSeen = 0;
@@ -107,9 +111,9 @@ void WriteStdOut(const std::string& text) {
     if (out != nullptr && out != INVALID_HANDLE_VALUE) WriteFile(out, text.data(), DWORD(text.size()), &written, nullptr);
 }
 
-// The product ends at once, its window with it: an update waits only
-// 1000 ms for the product to go, and under emulation the window's own
-// destruction can take longer than that.
+// The product ends at once, its window with it: under emulation the
+// window's own destruction can take seconds, and the end a test asks for
+// is the one it scripted (/TP_CLOSEMS), not the system's pace.
 void EndBy(const char* reason) {
     Record("End", {{"by", reason}});
     TerminateProcess(GetCurrentProcess(), 0);
@@ -167,11 +171,15 @@ LRESULT CALLBACK ProductProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
         if (wp == kBoxTimer) LookForBox();
         if (wp == kLifeTimer) EndBy("lifetime");
+        if (wp == kCloseTimer) EndBy("close");
         return 0;
     case WM_CLOSE:
         Record("Close", {{"wparam", std::to_string(wp)}, {"lparam", std::to_string(lp)},
                          {"action", g_product.ignoreClose ? "ignored" : "accepted"}});
-        if (!g_product.ignoreClose) EndBy("close");
+        if (g_product.ignoreClose) return 0;
+        // Still running meanwhile: a product that saves its work first.
+        if (g_product.closeDelayMs > 0 && SetTimer(window, kCloseTimer, g_product.closeDelayMs, nullptr)) return 0;
+        EndBy("close");
         return 0;
     case WM_DESTROY:
         g_product.windowGone = true;
@@ -237,6 +245,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     g_product.version = kv::testproduct::OwnVersion();
     g_product.ignoreClose = sw.Has("TP_NOCLOSE");
     g_product.ignoreQuit = sw.Has("TP_NOQUIT");
+    g_product.closeDelayMs = sw.Number("TP_CLOSEMS", 0);
     g_product.watchBoxes = sw.Has("TP_BOXES");
     g_product.boxesToStay = sw.Number("TP_BOXES", 0);
 
