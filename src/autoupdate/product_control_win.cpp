@@ -41,7 +41,7 @@ void AskProductClosed(const std::string& processPath, const std::string& closeTe
     while (IsProcessRunning(processPath) && !MainWindowEnded()) ShowUpdateNotice(kBoxWithHeading, closeText);
 }
 
-bool ApplyShutDownMethod(const std::string& processPath, ShutDownKind method) {
+bool ApplyShutDownMethod(const std::string& processPath, ShutDownKind method, uint32_t waitMs) {
     switch (method) {
         case ShutDownKind::Close:
             PostCloseToProcess(processPath, kFullPathOnly, 0);
@@ -57,7 +57,6 @@ bool ApplyShutDownMethod(const std::string& processPath, ShutDownKind method) {
         case ShutDownKind::Unknown:
             break;
     }
-    const uint32_t waitMs = ProductEndWaitMsFor(method);
     if (waitMs == 0) return !IsProcessRunning(processPath);
     return WaitProductGone(processPath, waitMs);
 }

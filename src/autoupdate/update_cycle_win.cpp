@@ -97,7 +97,7 @@ UpdateOutcome InstallUpdate(const UpdateQuestionTexts& texts, bool requested) {
     LogLine("Shut Down Process() - START  (" + PathForText(processPath) + ")  Method: " + methodText);
     if (method == ShutDownKind::AskToClose) AskProductClosed(processPath, CloseProductText(texts, PathForText(processPath)));
     Mark(8);
-    const bool gone = ApplyShutDownMethod(processPath, method);
+    const bool gone = ApplyShutDownMethod(processPath, method, ProductEndWaitMsFor(method));
     Mark(9);
     LogLine("Shut Down Process() - END");
     if (!gone && UpdateNeedsProductGone(method)) return KeepRunningProduct(processPath);

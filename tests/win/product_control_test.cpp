@@ -23,6 +23,7 @@ using namespace kv::test;
 using kv::ShutDownKind;
 
 constexpr unsigned kRunMs = 60000;  // a process start under emulation is slow
+constexpr unsigned kResistedWaitMs = 3000;
 constexpr unsigned kBoxMs = 30000;
 constexpr const char* kProductName = "Acme Ctl.exe";
 
@@ -99,7 +100,9 @@ TEST_F(ProductControl, EachMethodEndsTheProductOrIsResisted) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(DeleteFileA(Record().c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND);
         Start(c.resist);
-        kv::ApplyShutDownMethod(product_, c.method);
+        // A resisting product is given a short wait: the verdict is the same
+        // as after the agent's full one, which outlasts the product's life.
+        EXPECT_EQ(kv::ApplyShutDownMethod(product_, c.method, c.ends ? kRunMs : kResistedWaitMs), c.ends);
         if (c.ends) {
             ASSERT_TRUE(product_process_.Wait(kRunMs));
             EXPECT_FALSE(kv::IsProcessRunning(product_));
