@@ -1,6 +1,7 @@
 #include "autoupdate/agent_download.h"
 
 #include "package/unpack.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "window/agent_state.h"
 
@@ -46,7 +47,7 @@ std::string DownloadFailureNotice(const std::string& source, bool aborted, const
 
 std::string MissingFileText(const std::string& source) { return source + " --- File Not Found !"; }
 
-std::string CopyFailedText(const std::string& local) { return local + " --- Error writing file"; }
+std::string CopyFailedText(const std::string& local) { return PathForText(local) + " --- Error writing file"; }
 
 std::string DeleteFailedText(const std::string& local) { return local + " --- Error deleting file"; }
 

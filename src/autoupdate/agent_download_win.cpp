@@ -20,8 +20,10 @@
 #include "package/run_package.h"
 #include "package/signed_file.h"
 #include "util/files/file_exists.h"
+#include "util/files/file_ops.h"
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
@@ -80,7 +82,7 @@ public:
     }
 
 private:
-    std::string StoredPath() const { return RunPackageFolder() + name_; }
+    std::string StoredPath() const { return RunPackageFolder() + Utf8FromAnsi(name_); }
     std::string StoredSignature() const { return SignaturePathFor(StoredPath()); }
 
     // Something came that a signature could be over.
@@ -136,7 +138,7 @@ private:
         const std::string sigLocal = StoredSignature();
         // Taken from the agent folder itself: it is in place.
         if (SameText(sigSource, sigLocal)) return;
-        if (!DeleteFileA(sigLocal.c_str()) && GetFileAttributesA(sigLocal.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (!DeleteFileAt(sigLocal) && (FileExists(sigLocal) || FolderExists(sigLocal))) {
             // An older signature that stays could stand in for this one.
             error_ = DeleteFailedText(sigLocal);
             LogLine("ERROR: " + error_);
@@ -161,13 +163,13 @@ private:
     // Whether the stored file's signature holds over its stored bytes.
     bool SignatureHolds() const {
         const bool holds = VerifyFileSignature(StoredPath(), StoredSignature(), key_);
-        TraceLine(ProcessIdText() + " DownloadFileAU: signature " + (holds ? "good: " : "BAD: ") + StoredPath());
+        TraceLine(ProcessIdText() + " DownloadFileAU: signature " + (holds ? "good: " : "BAD: ") + PathForText(StoredPath()));
         return holds;
     }
 
     void DropStored() const {
-        DeleteFileA(StoredPath().c_str());
-        DeleteFileA(StoredSignature().c_str());
+        DeleteFileAt(StoredPath());
+        DeleteFileAt(StoredSignature());
     }
 
     // What a download shows on the main progress bar, for a copy.
@@ -195,7 +197,7 @@ private:
                 LogLine("ERROR: " + failure);
                 if (result) error_ = failure;
                 result = false;
-                DeleteFileA(StoredPath().c_str());
+                DeleteFileAt(StoredPath());
             } else if (!key_.empty() && result && !SignatureHolds()) {
                 result = false;
                 error_ = BadInfoSignatureText(source_);
@@ -235,8 +237,8 @@ private:
         held_.reset();
         const std::string message = NotFoundPageText(local_, std::string(), source_, why, false);
         if (!local_.empty()) {
-            DeleteFileA(local_.c_str());
-            if (!key_.empty()) DeleteFileA(StoredSignature().c_str());
+            DeleteFileAt(local_);
+            if (!key_.empty()) DeleteFileAt(StoredSignature());
         }
         LogLine("ERROR: " + message);
         ShowError(kBoxWithHeading, message, MsgBoxError(), int(MsgBoxCharSet()), MsgBoxBtnText());
@@ -278,8 +280,8 @@ bool DownloadFileAU(const std::string& base, const std::string& fileName, AgentF
 }
 
 void DeleteAgentDownload(const std::string& storedPath) {
-    DeleteFileA(storedPath.c_str());
-    if (!RunPackage().UpdateKey().empty()) DeleteFileA(SignaturePathFor(storedPath).c_str());
+    DeleteFileAt(storedPath);
+    if (!RunPackage().UpdateKey().empty()) DeleteFileAt(SignaturePathFor(storedPath));
 }
 
 }  // namespace kv

@@ -12,6 +12,7 @@
 #include "package/package_reader.h"
 #include "package/run_package.h"
 #include "util/process/process_start_win.h"
+#include "util/text/encoding.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
 #include "util/ui/message_pump.h"
@@ -31,9 +32,9 @@ constexpr int64_t kBeforeEndMs = 1000;
 void ReStartAutoUpdateExe() {
     LogLine(".. ReStartAutoUpdateExe() - Start");
     if (AgentRestartAllowed(AgentShutdownCountdown())) {
-        const std::string program = RunPackageFolder() + Trim(RunPackage().AgentExeName());
+        const std::string program = RunPackageFolder() + Utf8FromAnsi(Trim(RunPackage().AgentExeName()));
         const std::string command = AgentRestartCommandLine(program, OverrideListText());
-        LogLine(".. WinExec - " + command);
+        LogLine(".. WinExec - " + PathForText(command));
         if (!StartProcess(program, command, SW_HIDE)) LogLine(".. WinExec failed: " + LastErrorText());
         WaitMs(0, kBeforeEndMs);
         LogLine(".. PostMessage(WM_DESTROY)");

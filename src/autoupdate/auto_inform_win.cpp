@@ -13,6 +13,7 @@
 #include "package/run_package.h"
 #include "package/tokens.h"
 #include "util/files/file_read.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
@@ -30,7 +31,7 @@ void Mark(int n) { TraceLine(InformMarkLine(GetCurrentProcessId(), n)); }
 // The page of the stored inform file; its token was checked when it was
 // fetched.
 std::string InformPage() {
-    const std::string text = ReadFilePart(RunPackageFolder() + ExtractFileName(NameOfInformFile()), 0, 0);
+    const std::string text = ReadFilePart(RunPackageFolder() + Utf8FromAnsi(ExtractFileName(NameOfInformFile())), 0, 0);
     std::string token, page;
     ParseTokenText(text, token, page);
     return page;

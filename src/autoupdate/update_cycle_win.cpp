@@ -18,6 +18,7 @@
 #include "util/files/delete_files.h"
 #include "util/files/file_exists.h"
 #include "util/process/process.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
@@ -73,13 +74,13 @@ bool PutQuestion(UpdatePrompt prompt, const std::string& text, int64_t afterMs) 
 }
 
 // The stored update setup: where the download put it.
-std::string UpdateSetupFile() { return RunPackageFolder() + ExtractFileName(NameOfUpdateFile()); }
+std::string UpdateSetupFile() { return RunPackageFolder() + Utf8FromAnsi(ExtractFileName(NameOfUpdateFile())); }
 
 // The product asked to end is still there: its files stay in use, so the
 // update does not run. The download goes and the offer stands.
 UpdateOutcome KeepRunningProduct(const std::string& processPath) {
-    TraceLine(ProcessIdText() + " product still running, update not run: " + processPath);
-    LogLine("Shut Down Process() - the product is still running: " + processPath);
+    TraceLine(ProcessIdText() + " product still running, update not run: " + PathForText(processPath));
+    LogLine("Shut Down Process() - the product is still running: " + PathForText(processPath));
     DeleteAgentDownload(UpdateSetupFile());
     // A window that has gone ends the agent's run: nobody reads a box.
     if (!MainWindowEnded()) ShowUpdateNotice(kBoxPlain, ProductStillRunningText);
@@ -92,13 +93,13 @@ UpdateOutcome KeepRunningProduct(const std::string& processPath) {
 UpdateOutcome InstallUpdate(const UpdateQuestionTexts& texts, bool requested, std::unique_ptr<ByteSource> held) {
     Mark(7);
     SetInstallFolders(TargetDir(), SharedDir(), AuxiliaryDir());
-    const std::string processPath = ExpandVariables(RunningProcess(), "\\", true, true);
+    const std::string processPath = ExpandVariables(Utf8FromAnsi(RunningProcess()), "\\", true, true);
     const bool wasRunning = IsProcessRunning(processPath);
 
     const std::string methodText = ShutDownMethod();
     const ShutDownKind method = ParseShutDownMethod(methodText);
-    LogLine("Shut Down Process() - START  (" + processPath + ")  Method: " + methodText);
-    if (method == ShutDownKind::AskToClose) AskProductClosed(processPath, CloseProductText(texts, processPath));
+    LogLine("Shut Down Process() - START  (" + PathForText(processPath) + ")  Method: " + methodText);
+    if (method == ShutDownKind::AskToClose) AskProductClosed(processPath, CloseProductText(texts, PathForText(processPath)));
     Mark(8);
     const bool gone = ApplyShutDownMethod(processPath, method, ProductEndWaitMsFor(method));
     Mark(9);
@@ -143,7 +144,7 @@ UpdateOutcome InstallUpdate(const UpdateQuestionTexts& texts, bool requested, st
             break;
     }
     Mark(12);
-    TraceLine(RestartDecisionLine(restart, restartAnswer, processPath));
+    TraceLine(RestartDecisionLine(restart, restartAnswer, PathForText(processPath)));
     // Also after a failed setup: the product the agent stopped comes back.
     if (restart && restartAnswer) RestartProduct(processPath);
     return result ? UpdateOutcome::Updated : UpdateOutcome::NotUpdated;

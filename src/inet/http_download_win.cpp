@@ -9,7 +9,9 @@
 #include "inet/http_download.h"
 #include "inet/prog_bar.h"
 #include "inet/wininet_module_win.h"
+#include "util/files/file_ops.h"
 #include "util/system/clock.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
@@ -17,6 +19,7 @@
 #include "util/ui/message_pump.h"
 #include "util/win/last_error_win.h"
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
@@ -60,13 +63,15 @@ uint32_t LastModifiedStamp(HINTERNET request) {
 void DeleteLeftovers(const std::string& localFile) {
     const std::string folder = ExtractFilePath(localFile);
     const std::string name = ExtractFileName(localFile);
-    WIN32_FIND_DATAA found{};
+    WIN32_FIND_DATAW found{};
     FindHandle search = FindFirst(localFile + ".*", found);
     if (!search) return;
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsHttpLeftoverName(name, found.cFileName))
-            DeleteFileA((folder + found.cFileName).c_str());
-    } while (FindNextFileA(search.get(), &found));
+        const std::string foundName = Utf8FromWide(found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !foundName.empty() &&
+            IsHttpLeftoverName(name, foundName))
+            DeleteFileAt(folder + foundName);
+    } while (FindNextFileW(search.get(), &found));
 }
 
 // " (text)", or nothing for an empty text.
@@ -99,15 +104,18 @@ bool IsChunked(HINTERNET request) {
 // there: the target is never missing or partial in between, and the handle
 // stays open on the renamed file.
 bool RenameOpenFile(HANDLE file, const std::string& target) {
-    const std::string ntPath = "\\??\\" + target;
-    const int chars = MultiByteToWideChar(CP_ACP, 0, ntPath.data(), int(ntPath.size()), nullptr, 0);
-    if (chars <= 0) return false;
-    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + size_t(chars) * sizeof(wchar_t));
+    std::wstring ntPath;
+    if (!Utf16FromUtf8("\\??\\" + target, ntPath)) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return false;
+    }
+    const size_t chars = ntPath.size();
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + chars * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = TRUE;
     info->RootDirectory = nullptr;
-    info->FileNameLength = DWORD(size_t(chars) * sizeof(wchar_t));
-    MultiByteToWideChar(CP_ACP, 0, ntPath.data(), int(ntPath.size()), info->FileName, chars);
+    info->FileNameLength = DWORD(chars * sizeof(wchar_t));
+    ntPath.copy(info->FileName, chars);
     return SetFileInformationByHandle(file, FileRenameInfo, info, DWORD(buffer.size())) != FALSE;
 }
 
@@ -155,10 +163,12 @@ private:
         if (!local_.empty()) {
             temp_ = HttpTempName(local_, total_, stamp);
             DeleteLeftovers(local_);
-            file_.reset(CreateFileA(temp_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            const WidePath wide(temp_);
+            if (wide)
+                file_.reset(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!file_) {
-                error_ = shown_ + " --- Error writing file " + temp_ + InBrackets(LastErrorText());
+                error_ = shown_ + " --- Error writing file " + PathForText(temp_) + InBrackets(LastErrorText());
                 return false;
             }
         }
@@ -261,7 +271,7 @@ private:
         }
         DWORD written = 0;
         if (WriteFile(file_.get(), bytes, n, &written, nullptr) && written == n) return true;
-        error_ = shown_ + " --- Error writing file " + temp_ + InBrackets(LastErrorText());
+        error_ = shown_ + " --- Error writing file " + PathForText(temp_) + InBrackets(LastErrorText());
         return false;
     }
 
@@ -290,7 +300,7 @@ private:
         }
         if (local_.empty()) return true;
         if (RenameOpenFile(file_.get(), local_)) return true;
-        if (error_.empty()) error_ = shown_ + " --- Unable to replace " + local_ + InBrackets(LastErrorText());
+        if (error_.empty()) error_ = shown_ + " --- Unable to replace " + PathForText(local_) + InBrackets(LastErrorText());
         file_.close();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "package/package_reader.h"
 #include "package/run_package.h"
 #include "util/files/ini.h"
+#include "util/text/encoding.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/last_error_win.h"
@@ -37,6 +38,18 @@ std::string ReadText(PathFn path, const char* section, const char* key, const st
     }
 }
 
+// A value that names a folder or file, in UTF-8 as every path: the file
+// is 8-bit, so the engine stores a path whose letters the code page lacks
+// in its short form (which is ASCII).
+std::string ReadPath(PathFn path, const char* section, const char* key) {
+    try {
+        return ReadIniPath(path(), section, key, std::string());
+    } catch (const std::exception&) {
+        TraceLine("EXCEPTION --- Utils.ReadIniString()  " + LastErrorText());
+        return std::string();
+    }
+}
+
 // Read as text rather than with ReadIniInt64, which also takes hex and
 // leading blanks: the settings hold decimal numbers only.
 int64_t ReadNumber(PathFn path, const char* section, const char* key, int64_t def) {
@@ -67,17 +80,19 @@ void WriteTime(const char* key, const char* twinKey, int64_t time) {
 }  // namespace
 
 // ---- File paths -------------------------------------------------------------
+// The names come from the package and the settings (8-bit texts); the
+// paths are UTF-8.
 
 std::string OriginalFilePath() {
-    return AgentFolder() + RunPackage().OriginalFileName();
+    return AgentFolder() + Utf8FromAnsi(RunPackage().OriginalFileName());
 }
 
 std::string InfoFilePath() {
-    return AgentFolder() + RunPackage().InfoFileName();
+    return AgentFolder() + Utf8FromAnsi(RunPackage().InfoFileName());
 }
 
-std::string UpdateSetupPath() { return AgentFolder() + NameOfUpdateFile(); }
-std::string InformFilePath() { return AgentFolder() + NameOfInformFile(); }
+std::string UpdateSetupPath() { return AgentFolder() + Utf8FromAnsi(NameOfUpdateFile()); }
+std::string InformFilePath() { return AgentFolder() + Utf8FromAnsi(NameOfInformFile()); }
 
 // ---- Installed settings -------------------------------------------------------
 
@@ -98,11 +113,11 @@ void WriteReAskSecondsLast(int64_t time) { WriteTime("ReAskSecondsLast", "__ReAs
 void WriteVersionOriginal(int32_t version) { WriteNumber("VersionOriginal", version); }
 void WriteStampOriginal(int32_t stamp) { WriteNumber("Stamp", stamp); }
 
-std::string TargetDir() { return ReadText(OriginalFilePath, SecDirectories, "TargetDir", ""); }
-std::string SharedDir() { return ReadText(OriginalFilePath, SecDirectories, "SharedDir", ""); }
-std::string AuxiliaryDir() { return ReadText(OriginalFilePath, SecDirectories, "AuxiliaryDir", ""); }
-std::string StartUpLink() { return ReadText(OriginalFilePath, SecUnInstall, "StartUpLink", ""); }
-std::string CheckforNewUpdateLink() { return ReadText(OriginalFilePath, SecUnInstall, "CheckforNewUpdateLink", ""); }
+std::string TargetDir() { return ReadPath(OriginalFilePath, SecDirectories, "TargetDir"); }
+std::string SharedDir() { return ReadPath(OriginalFilePath, SecDirectories, "SharedDir"); }
+std::string AuxiliaryDir() { return ReadPath(OriginalFilePath, SecDirectories, "AuxiliaryDir"); }
+std::string StartUpLink() { return ReadPath(OriginalFilePath, SecUnInstall, "StartUpLink"); }
+std::string CheckforNewUpdateLink() { return ReadPath(OriginalFilePath, SecUnInstall, "CheckforNewUpdateLink"); }
 
 std::string MsgBoxBtnText() {
     return ReadText(OriginalFilePath, SecMsgBox, "BtnText", "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|");

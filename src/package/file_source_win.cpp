@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
@@ -34,7 +35,7 @@ private:
 
 std::unique_ptr<ByteSource> OpenWithSharing(const std::string& path, DWORD share) {
     FileHandle h(
-        ::CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return nullptr;
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(h.get(), &size)) return nullptr;

@@ -8,6 +8,7 @@
 #include "package/unpack_entries_win.h"
 #include "util/files/file_date.h"
 #include "util/files/file_write.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
@@ -20,7 +21,7 @@ bool WriteAgentCopy(const ByteSource& src, const std::string& firstPath, uint64_
     if (!IsPlainFileName(name) || firstEntryOffset == 0 || firstEntryOffset > src.Size()) return true;
     TPackTrailer trailer;
     ReadTrailer(src, trailer);
-    const std::string target = destDir + "\\" + name;
+    const std::string target = destDir + "\\" + Utf8FromAnsi(name);
     std::string image;
     try {
         image.resize(size_t(firstEntryOffset));
@@ -39,7 +40,7 @@ bool WriteAgentCopy(const ByteSource& src, const std::string& firstPath, uint64_
         ReportFailedWrite(reporter, target, bytes.size(), true);
         return false;
     }
-    TraceLine(ProcessIdText() + " New AU-Agent: " + target);
+    TraceLine(ProcessIdText() + " New AU-Agent: " + PathForText(target));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "util/files/file_exists.h"
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
+#include "util/text/encoding.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
@@ -28,7 +29,7 @@ void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size
     // Before the size queries, which set the system's error code anew.
     const std::string cause = LastErrorText();
     const int64_t fileSize = sizeKnown ? FileSizeByName(target) : 0;
-    const std::string text = target + "<P><P>Unable to save Extracted File!<P><P>" + cause + "<P>" +
+    const std::string text = PathForText(target) + "<P><P>Unable to save Extracted File!<P><P>" + cause + "<P>" +
                              "  Data Size: <T>" + IntToStr(int64_t(dataSize)) + " Bytes<P>" +
                              "  File Size:  <T>" + IntToStr(fileSize) + " Bytes<P>" +
                              "  Bytes Free: <T>" + IntToStr(int64_t(DiskFree(target))) + " Bytes";
@@ -52,9 +53,11 @@ void EntryWriter::OnFileEntry(FileEntry& entry) {
             reason_ = UnpackResult::Damaged;
             return;
         }
-        engineCommand_ = entry.engineCommand;
+        // Package texts are 8-bit; the command names a file and goes on to
+        // a command line, both UTF-8 from here on.
+        engineCommand_ = Utf8FromAnsi(entry.engineCommand);
     }
-    const std::string target = destDir_ + "\\" + entry.name;
+    const std::string target = destDir_ + "\\" + Utf8FromAnsi(entry.name);
     if (!FileExists(target)) reporter_.Progress(ProgressStep, 0);
     // A name with a folder part, a drive or a device would land outside
     // the folder: it fails like a write that could not be done.

@@ -3,6 +3,7 @@
 
 #include "package/unpack_folder_win.h"
 #include "util/files/file_exists.h"
+#include "util/text/encoding.h"
 #include "util/win/last_error_win.h"
 
 namespace kv::unpack {
@@ -10,7 +11,7 @@ namespace kv::unpack {
 bool CreateDestination(const std::string& destDir, UnpackReporter& reporter) {
     if (destDir.empty()) SetLastError(ERROR_PATH_NOT_FOUND);
     else if (MakeFolderWithParents(destDir)) return true;
-    reporter.ShowWriteFailure(destDir + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
+    reporter.ShowWriteFailure(PathForText(destDir) + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
     return false;
 }
 

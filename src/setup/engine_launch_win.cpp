@@ -8,9 +8,11 @@
 #include "setup/engine_cmdline.h"
 #include "setup/exit_code.h"
 #include "util/files/file_exists.h"
+#include "util/files/file_ops.h"
 #include "util/process/cmdline.h"
 #include "util/process/process.h"
 #include "util/process/process_start_win.h"
+#include "util/text/encoding.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
 #include "util/win/owners_win.h"
@@ -23,7 +25,7 @@ constexpr int64_t kSettleMs = 1000;
 
 
 void RemoveShortcut(bool asked, const std::string& link) {
-    if (asked && !link.empty() && FileExists(link)) DeleteFileA(link.c_str());
+    if (asked && !link.empty() && FileExists(link)) DeleteFileAt(link);
 }
 
 }  // namespace
@@ -33,7 +35,7 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     // The unpacker refuses such a package already; whatever the command's
     // source, no program outside the folder is ever started.
     if (!IsPlainFileName(EngineProgramName(engineCommand))) {
-        TraceLine(ProcessIdText() + " ==== engine name refused >>" + engineCommand + "<<");
+        TraceLine(ProcessIdText() + " ==== engine name refused >>" + PathForText(engineCommand) + "<<");
         SetRunExitCode(kExitSetupFailed);
         return false;
     }
@@ -48,7 +50,7 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     const std::string startUpLink = StartUpLink();
     const std::string updateLink = CheckforNewUpdateLink();
     const std::string commandLine = EngineCommandLine(in);
-    TraceLine(ProcessIdText() + " ==== WinExec(Engine.exe) >>" + commandLine + "<<");
+    TraceLine(ProcessIdText() + " ==== WinExec(Engine.exe) >>" + PathForText(commandLine) + "<<");
 
     const std::string atomName = HandOverAtomName(in.token);
     GlobalAtom atom = AddGlobalAtom(atomName);

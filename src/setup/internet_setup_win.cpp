@@ -23,6 +23,7 @@
 #include "setup/stub_setup.h"
 #include "util/files/file_date.h"
 #include "util/files/file_exists.h"
+#include "util/files/file_ops.h"
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
 #include "util/process/cmdline.h"
@@ -95,8 +96,8 @@ public:
         if (error_.empty()) ExtractAndRunEngine(tempFolder_, package_, std::string(), !hidden_, ArgumentText());
         held.reset();
         download_.close();
-        if (downloaded_) DeleteFileA(package_.c_str());
-        if (downloaded_ && !key_.empty()) DeleteFileA(SignaturePathFor(package_).c_str());
+        if (downloaded_) DeleteFileAt(package_);
+        if (downloaded_ && !key_.empty()) DeleteFileAt(SignaturePathFor(package_));
         Report();
     }
 
@@ -144,7 +145,7 @@ private:
     void CheckSignature(std::unique_ptr<ByteSource>& held) {
         const std::string signature = SignaturePathFor(package_);
         if (downloaded_) {
-            DeleteFileA(signature.c_str());
+            DeleteFileAt(signature);
             std::string data, sigError;
             HTTP_DownloadFile_Incremental(hidden_ ? nullptr : MainWindowHandle(), SignaturePathFor(address_),
                                           signature, data, &SharedProgBar(MainProgress), sigError);

@@ -21,6 +21,7 @@
 #include "util/files/disk_free.h"
 #include "util/process/cmdline.h"
 #include "util/system/registry.h"
+#include "util/text/encoding.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_lines.h"
@@ -137,7 +138,7 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     // A file cut short lost its trailer, and with it every setting and
     // text: nothing of what its last bytes decode to may be used.
     if (ClassifyPackageFile(packagePath) == PackageFileKind::Damaged) {
-        TraceLine(ProcessIdText() + " ==== damaged package file: " + packagePath);
+        TraceLine(ProcessIdText() + " ==== damaged package file: " + PathForText(packagePath));
         ReportSetupFailed(TGFileInfo(std::string()), std::string());
         return false;
     }
@@ -188,12 +189,12 @@ void RunSetupFlow() {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
         const std::string packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
-        TraceLine(ProcessIdText() + " ==== setup flow: " + packagePath);
+        TraceLine(ProcessIdText() + " ==== setup flow: " + PathForText(packagePath));
         // Whatever fails inside is a setup that could not run.
         try {
             ExtractAndRunEngine(flow.TempFolder(), packagePath, agentName, !hidden, ArgumentText());
         } catch (...) {
-            TraceCaught("RunSetupFlow", packagePath);
+            TraceCaught("RunSetupFlow", PathForText(packagePath));
             SetRunExitCode(kExitSetupFailed);
         }
     }

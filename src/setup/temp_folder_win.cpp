@@ -15,8 +15,10 @@
 #include "util/system/system_folders.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
+#include "util/text/encoding.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
@@ -31,7 +33,7 @@ std::string RandomSuffix() { return RandomRangeText(10000, 100000); }
 // volume reports room but refuses files must not be chosen.
 double ProbeDrive(char letter) {
     const std::string root = std::string(1, letter) + ":\\";
-    if (GetDriveTypeA(root.c_str()) != DRIVE_FIXED) return 0;
+    if (GetDriveTypeW(WidePath(root).c_str()) != DRIVE_FIXED) return 0;
     std::string probe = root + "TEMP";
     if (FolderExists(probe)) probe += "\\TEMP" + RandomSuffix();
     // Only a folder made here is written to and deleted again.
@@ -45,7 +47,7 @@ double ProbeDrive(char letter) {
 // What holds the name in the end.
 FreshFolder Verdict(const std::string& folder) {
     if (IsPlainFolder(folder)) return FreshFolder::Made;
-    if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return FreshFolder::Refused;
+    if (GetFileAttributesW(WidePath(folder).c_str()) != INVALID_FILE_ATTRIBUTES) return FreshFolder::Refused;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FreshFolder::Missing
                                                                           : FreshFolder::Refused;
@@ -55,7 +57,7 @@ FreshFolder Verdict(const std::string& folder) {
 // something else holds its name.
 std::string MadeOrEmpty(const std::string& folder) {
     if (MakeFreshTempFolder(folder) != FreshFolder::Refused) return folder;
-    TraceLine(ProcessIdText() + " ==== temp folder refused: " + folder + " is not a plain folder of this setup");
+    TraceLine(ProcessIdText() + " ==== temp folder refused: " + PathForText(folder) + " is not a plain folder of this setup");
     return std::string();
 }
 
@@ -93,7 +95,8 @@ FreshFolder MakeFreshTempFolder(const std::string& folder) {
     const SecurityDescriptor descriptor = elevated ? AdminsOnlyWriteDescriptor() : SecurityDescriptor();
     if (elevated && !descriptor) return FreshFolder::Refused;
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
-    if (!CreateDirectoryA(folder.c_str(), descriptor ? &attributes : nullptr)) {
+    const WidePath wide(folder);
+    if (!wide || !CreateDirectoryW(wide.c_str(), descriptor ? &attributes : nullptr)) {
         // A stale folder that could not be emptied (the relaunched copy
         // runs from it) is used as it is, with the descriptor a new one
         // would have had.

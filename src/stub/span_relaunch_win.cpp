@@ -8,8 +8,10 @@
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
 #include "stub/span_relaunch.h"
+#include "util/files/file_ops.h"
 #include "util/process/cmdline.h"
 #include "util/process/process_start_win.h"
+#include "util/text/encoding.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/last_error_win.h"
 
@@ -20,8 +22,9 @@ namespace {
 void ReportRelaunchFailed(const std::string& copy, const char* what) {
     // Before anything else sets the system's error code anew.
     const std::string cause = LastErrorText();
-    TraceLine(ProcessIdText() + " ==== span relaunch failed: " + copy + " - " + cause);
-    ReportSetupError(RunPackage(), copy + "<P><P>" + what + "<P><P>" + cause);
+    const std::string shown = PathForText(copy);
+    TraceLine(ProcessIdText() + " ==== span relaunch failed: " + shown + " - " + cause);
+    ReportSetupError(RunPackage(), shown + "<P><P>" + what + "<P><P>" + cause);
 }
 
 }  // namespace
@@ -39,12 +42,12 @@ void RunSpanRelaunch() {
         return;
     }
     const std::string copy = YCopyPath(folder, stub);
-    if (!CopyFileA(stub.c_str(), copy.c_str(), FALSE)) {
+    if (!CopyFileOver(stub, copy)) {
         ReportRelaunchFailed(copy, "Unable to copy the setup!");
         return;
     }
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
-    TraceLine(ProcessIdText() + " ==== span relaunch >>" + commandLine + "<<");
+    TraceLine(ProcessIdText() + " ==== span relaunch >>" + PathForText(commandLine) + "<<");
     if (!StartProcess(copy, commandLine, SW_HIDE)) {
         ReportRelaunchFailed(copy, "Unable to start the setup!");
         return;

@@ -18,6 +18,7 @@
 #include "util/files/delete_self.h"
 #include "util/files/exe_version.h"
 #include "util/process/cmdline.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
@@ -84,7 +85,7 @@ void DoRunStubWin() {
 unsigned RunStubEntry() {
     const std::string& raw = RawCommandLine();
     const std::string& path = CommandLineProgramPath();
-    TraceLine(ProcessIdText() + " ==== STUB START ====> " + raw + "<");
+    TraceLine(ProcessIdText() + " ==== STUB START ====> " + PathForText(raw) + "<");
 
     OpenRunPackage(path);
     SetRunLogEnabled(ThisIs_AutoUpdateProg() && RunPackage().AgentLogEnabled());
@@ -92,17 +93,17 @@ unsigned RunStubEntry() {
 
     LogLine("");
     LogLine("");
-    LogLine("=== START === " + path);
-    LogLine("CommandLine=" + raw);
+    LogLine("=== START === " + PathForText(path));
+    LogLine("CommandLine=" + PathForText(raw));
     LogLine("Agent Version=" + GetExeVersion(std::string()));
     TraceLine(ProcessIdText() + " ==== ThisIs_AutoUpdateProg=" + BoolText(ThisIs_AutoUpdateProg()));
 
     DoRunStubWin();
 
     FreeRunPackage();
-    TraceLine(ProcessIdText() + " ==== STUB END ====> " + raw + "<");
+    TraceLine(ProcessIdText() + " ==== STUB END ====> " + PathForText(raw) + "<");
     TraceLine("");
-    LogLine("=== EXIT === " + path);
+    LogLine("=== EXIT === " + PathForText(path));
     LogLine("");
     return RunExitCode();
 }

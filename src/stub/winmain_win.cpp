@@ -7,6 +7,7 @@
 #include "util/process/cmdline.h"
 #include "util/system/system_folders.h"
 #include "util/trace/trace_channel.h"
+#include "util/win/wide_path_win.h"
 #include "util/win/system_library_win.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -17,7 +18,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // line reaches the viewer.
     kv::TraceStartup();
     kv::LoadStartupLibraries();
-    kv::SetCommandLineSource(GetCommandLineA(), kv::ModulePath());
+    // Wide, as the system holds it: the paths and arguments on it may hold
+    // any letter.
+    kv::SetCommandLineSource(kv::Utf8FromWide(GetCommandLineW()), kv::ModulePath());
     const unsigned code = kv::RunStubEntry();
     ExitProcess(code);
 }

@@ -9,9 +9,11 @@
 #include "package/package_reader.h"
 #include "package/run_package.h"
 #include "stub/x_copy.h"
+#include "util/files/file_ops.h"
 #include "util/process/cmdline.h"
 #include "util/process/process_start_win.h"
 #include "util/system/clock.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
@@ -74,14 +76,14 @@ void MakeAndStartXCopy(const std::string& xClass) {
     const std::string xCopy = XCopyPath(CommandLineProgramPath());
     // A copy still in use (an old X_ agent has not ended) cannot be
     // replaced: the existing file is started unchanged.
-    const bool copied = CopyFileA(CommandLineProgramPath().c_str(), xCopy.c_str(), FALSE) != 0;
+    const bool copied = CopyFileOver(CommandLineProgramPath(), xCopy);
     const std::string why = copied ? std::string() : LastErrorText();
     LogLine("Create X_ File ");
     if (!copied) LogLine("Create X_ File failed: " + why);
 
     const std::string commandLine =
         XCopyCommandLine(xCopy, XCopyArguments(GetSwitch("/TRANSIENT="), GetSwitch("/DELAY=")));
-    LogLine("WinExec: " + commandLine);
+    LogLine("WinExec: " + PathForText(commandLine));
     const KernelHandle process = StartProcess(xCopy, commandLine, SW_HIDE);
     if (!process) {
         LogLine("WinExec failed: " + LastErrorText());

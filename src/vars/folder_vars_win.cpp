@@ -10,6 +10,7 @@
 #include "util/system/win64.h"
 #include "util/text/locale_seps.h"
 #include "util/text/path_text.h"
+#include "util/win/wide_path_win.h"
 #include "vars/common_folders.h"
 #include "vars/folder_vars.h"
 #include "vars/shell_dir_win.h"
@@ -42,7 +43,7 @@ public:
     std::string OriginExe() override { return kv::OriginExe(); }
 
     std::string RegistryValue(const std::string& keyPath, const std::string& valueName) override {
-        return ReadRegistryValue(keyPath, valueName, std::string(), Is64BitWindows());
+        return ReadRegistryPath(keyPath, valueName, std::string(), Is64BitWindows());
     }
 
     DateTimeParts LocalNow() override {
@@ -69,15 +70,14 @@ public:
 
     std::string FullPath(const std::string& path) override {
         if (path.empty()) return std::string();
-        std::string full(MAX_PATH, '\0');
+        const WidePath wide(path, WidePath::Form::AsWritten);
+        if (!wide) return std::string();
+        std::wstring full(MAX_PATH, L'\0');
         for (;;) {
-            const DWORD n = GetFullPathNameA(path.c_str(), DWORD(full.size()), &full[0], nullptr);
+            const DWORD n = GetFullPathNameW(wide.c_str(), DWORD(full.size()), &full[0], nullptr);
             if (n == 0) return std::string();
             // On a short buffer the answer is the size needed, zero included.
-            if (n < full.size()) {
-                full.resize(n);
-                return full;
-            }
+            if (n < full.size()) return Utf8FromWide(full.data(), int(n));
             full.resize(n);
         }
     }

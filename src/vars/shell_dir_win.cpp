@@ -4,10 +4,13 @@
 
 #include <shlobj.h>
 
+#include <cwchar>
+
 #include "util/files/file_exists.h"
 #include "util/system/system_folders.h"
 #include "util/system/user_names.h"
 #include "util/win/system_library_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
@@ -24,8 +27,9 @@ static_assert(shell_folder_id::Programs == CSIDL_PROGRAMS && shell_folder_id::Pe
                   shell_folder_id::FlagCreate == CSIDL_FLAG_CREATE,
               "the folder ids are the system's");
 
-using SpecialFolderPathFn = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
-using FolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+// The wide forms: a folder under a user name in any letters comes back whole.
+using SpecialFolderPathFn = BOOL(WINAPI*)(HWND, LPWSTR, int, BOOL);
+using FolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
 
 // Looked up once: the libraries stay loaded for the process, and every
 // look-up would take another reference on them.
@@ -35,20 +39,20 @@ Fn Procedure(const char* library, const char* function) {
 }
 
 SpecialFolderPathFn SpecialFolderPathProc() {
-    static const SpecialFolderPathFn fn = Procedure<SpecialFolderPathFn>("shell32.dll", "SHGetSpecialFolderPathA");
+    static const SpecialFolderPathFn fn = Procedure<SpecialFolderPathFn>("shell32.dll", "SHGetSpecialFolderPathW");
     return fn;
 }
 
 // Not imported: "SHFolder.dll" is no known DLL, so a copy planted beside
 // the setup would be loaded in its place.
 FolderPathFn FolderPathProc() {
-    static const FolderPathFn fn = Procedure<FolderPathFn>("SHFolder.dll", "SHGetFolderPathA");
+    static const FolderPathFn fn = Procedure<FolderPathFn>("SHFolder.dll", "SHGetFolderPathW");
     return fn;
 }
 
 constexpr size_t kShellBuffer = 1025;
 
-std::string FromBuffer(const char* buffer) { return std::string(buffer, strnlen(buffer, kShellBuffer)); }
+std::string FromBuffer(const wchar_t* buffer) { return Utf8FromWide(buffer, int(wcsnlen(buffer, kShellBuffer))); }
 
 class SystemShell final : public ShellFolderSource {
 public:
@@ -68,7 +72,7 @@ std::string Special(SpecialFolder which, bool trailing) {
 std::string QueryShellFolder(int id) {
     const SpecialFolderPathFn fn = SpecialFolderPathProc();
     if (!fn) return std::string();
-    char buffer[kShellBuffer] = {};
+    wchar_t buffer[kShellBuffer] = {};
     return fn(nullptr, buffer, id, FALSE) ? FromBuffer(buffer) : std::string();
 }
 
@@ -76,7 +80,7 @@ std::string QueryShellFolderPath(int id) {
     const FolderPathFn fn = FolderPathProc();
     if (!fn) return std::string();
     // The function writes up to MAX_PATH characters.
-    char buffer[kShellBuffer] = {};
+    wchar_t buffer[kShellBuffer] = {};
     return fn(nullptr, id, nullptr, 0, buffer) == S_OK ? FromBuffer(buffer) : std::string();
 }
 

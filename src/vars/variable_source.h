@@ -29,8 +29,9 @@ public:
     // command line, else the running program itself.
     virtual std::string OriginExe() = 0;
 
-    // A registry value as text (empty when missing); `keyPath` starts with
-    // the root's name, e.g. "HKEY_LOCAL_MACHINE\SOFTWARE\...".
+    // A registry value that names a folder, as a path in UTF-8 (empty when
+    // missing); `keyPath` starts with the root's name, e.g.
+    // "HKEY_LOCAL_MACHINE\SOFTWARE\...".
     virtual std::string RegistryValue(const std::string& keyPath, const std::string& valueName) = 0;
 
     // The local date and time now.

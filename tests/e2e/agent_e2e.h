@@ -18,11 +18,12 @@
 
 namespace kv::test::agent {
 
-// A value of an INI file as stored, or "<missing>".
+// A value of an INI file as stored, or "<missing>"; the file's path is
+// UTF-8, its sections, keys and values ASCII.
 inline std::string IniValue(const std::string& path, const char* section, const char* key) {
-    char buf[512] = {};
-    GetPrivateProfileStringA(section, key, "<missing>", buf, sizeof buf, path.c_str());
-    return buf;
+    wchar_t buf[512] = {};
+    GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"<missing>", buf, 512, Wide(path).c_str());
+    return Utf8(buf);
 }
 
 constexpr unsigned kStartMs = 30000;   // a stub start under emulation
@@ -141,11 +142,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.Valid());
         ASSERT_TRUE(receiver_.Ready());
-        // Installed as under "Program Files": a path with blanks.
-        folder_ = dir_.File("Program Files");
-        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+        // Installed as under "Program Files": a path with blanks (under
+        // installParent_ when a test names one).
+        folder_ = dir_.Path();
+        if (!installParent_.empty()) {
+            folder_ += "\\" + installParent_;
+            ASSERT_TRUE(CreateDirectoryW(Wide(folder_).c_str(), nullptr));
+        }
+        folder_ += "\\Program Files";
+        ASSERT_TRUE(CreateDirectoryW(Wide(folder_).c_str(), nullptr));
         folder_ += "\\Acme Agent";
-        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(Wide(folder_).c_str(), nullptr));
         BuildAgent("first version\r\n");
     }
 
@@ -173,14 +180,18 @@ protected:
     void BuildAgent(const std::string& content, const std::string& updateUrl = kNoServerUrl) {
         const std::string readme = dir_.File("readme.txt");
         ASSERT_TRUE(WriteWholeFile(readme, content));
+        // Built in the test's folder and copied in: the builder's file
+        // calls take 8-bit paths.
+        const std::string built = dir_.File("agent.built");
         const std::vector<std::string> args = {
-            "--stub", StubPath(), "--out", AgentPath(), "--auto-update-program", "--agent-exe", kAgentName,
+            "--stub", StubPath(), "--out", built, "--auto-update-program", "--agent-exe", kAgentName,
             "--agent-log", "--info-file", "acme.info", "--update-url", updateUrl, "--update-token", kAgentToken,
             readme};
         pack::PackageSpec spec;
         std::string error;
         ASSERT_EQ(pack::ParseArguments(args, spec, error), pack::CliResult::Build) << error;
         ASSERT_TRUE(pack::BuildPackage(spec, error)) << error;
+        ASSERT_TRUE(CopyFileTo(built, AgentPath()));
     }
 
     // Starts the plain agent as the product's shortcut would.
@@ -230,6 +241,9 @@ protected:
 
     TempDir dir_;
     TraceReceiver receiver_;
+    // A folder (UTF-8) between the test's folder and "Program Files"; set
+    // by a test's constructor.
+    std::string installParent_;
     std::string folder_;
 };
 

@@ -61,13 +61,13 @@ bool Patch(const std::string& path, size_t at, const std::string& with) {
 // The package of the case, built and damaged.
 bool MakeDamaged(SetupPackage& pkg, Damage damage) {
     const bool smallSegment = damage == Damage::FlipInSmallSegment || damage == Damage::TruncateSmallSegment;
-    std::string stub;
-    if (!ReadWholeFile(StubPath(), stub)) return false;
+    std::string stub, engine;
+    if (!ReadWholeFile(StubPath(), stub) || !ReadWholeFile(pkg.spec.enginePath, engine)) return false;
     if (smallSegment) {
-        // Disk 1 holds the stub and the engine; the second file is small
-        // enough to carry a checksum.
+        // Disk 1 holds the stub and the engine (as they are now, whatever
+        // their size); the second file is small enough to carry a checksum.
         pkg.spec.storeMode = pack::StoreMode::StoreAll;
-        pkg.spec.segmentSize = stub.size() + 271360 + 4096;
+        pkg.spec.segmentSize = stub.size() + engine.size() + 4096;
     }
     if (damage == Damage::DotDotName) {
         // The builder refuses folder parts; the name is changed afterwards

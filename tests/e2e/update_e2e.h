@@ -101,9 +101,11 @@ protected:
     void BuildProductAgent() {
         const std::string readme = dir_.File("readme.txt");
         ASSERT_TRUE(WriteWholeFile(readme, "installed version\r\n"));
-        Build({"--stub", StubPath(), "--out", AgentPath(), "--auto-update-program", "--agent-exe", kAgentName,
+        const std::string built = dir_.File("agent.built");
+        Build({"--stub", StubPath(), "--out", built, "--auto-update-program", "--agent-exe", kAgentName,
                "--agent-log", "--info-file", "acme.info", "--update-url", UpdateUrl(), "--update-token", kToken,
                readme});
+        ASSERT_TRUE(CopyFileTo(built, AgentPath()));
     }
 
     static void Build(const std::vector<std::string>& args) {
@@ -128,16 +130,20 @@ protected:
     void WriteOriginal(int probeInterval = -1, const std::string& version = "1") {
         const std::string text = "[OriginalSetup]\r\nProbeSecondsInterval=" + std::to_string(probeInterval) +
                                  "\r\nVersionOriginal=" + version + "\r\n" +
-                                 "Stamp=1\r\nProgramName=Acme Writer\r\n[Directories]\r\nTargetDir=" + folder_ +
+                                 "Stamp=1\r\nProgramName=Acme Writer\r\n[Directories]\r\nTargetDir=" + StoredFolder() +
                                  "\r\n[AutoUpdate]\r\ns11=" + kS11 + "\r\ns12=Download and install it now?\r\n" +
                                  "s13=" + kS13 + "\r\ns14=" + kS14 + "\r\ns15=" + kS15 + "\r\ns16=" + kS16 +
                                  "\r\ns17=" + kS17 + "\r\ns22=Look for a new version now?\r\n";
         const std::string next = OriginalPath() + ".next";
         ASSERT_TRUE(WriteWholeFile(next, text));
         ASSERT_TRUE(WaitUntil(kTicksMs, [&] {
-            return MoveFileExA(next.c_str(), OriginalPath().c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+            return MoveFileExW(Wide(next).c_str(), Wide(OriginalPath()).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
         })) << GetLastError();
     }
+
+    // The product's folder as the engine stores it in the 8-bit settings
+    // file: as it is when it is ASCII, else its short form.
+    std::string StoredFolder() const { return IsAscii(folder_) ? folder_ : ShortPath(folder_); }
 
     std::string VersionOriginal() const { return IniValue(OriginalPath(), "OriginalSetup", "VersionOriginal"); }
 
@@ -156,8 +162,8 @@ protected:
         return ReadWholeFile(out);
     }
 
-    // "/TE_INSTALL=" the product's folder.
-    std::string InstallSwitch() const { return "/TE_INSTALL=" + folder_; }
+    // "/TE_INSTALL=" the product's folder (a package's texts are 8-bit).
+    std::string InstallSwitch() const { return "/TE_INSTALL=" + StoredFolder(); }
 
     // The update information for an update setup of `size` bytes.
     std::string InfoText(const UpdateInfo& u, size_t size, const std::string& base) const {

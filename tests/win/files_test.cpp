@@ -400,20 +400,22 @@ TEST(DeleteFolderTree, NothingToDelete) {
 // Every device path the code under test opens while the recorder is
 // installed.
 std::vector<std::string> g_devicesOpened;
-void* g_realCreateFileA = nullptr;
+void* g_realCreateFileW = nullptr;
 
-HANDLE WINAPI RecordingCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+// The library opens every path through the wide call.
+HANDLE WINAPI RecordingCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
                                    DWORD disposition, DWORD flags, HANDLE templ) {
-    if (name != nullptr && std::string(name).rfind("\\\\.\\", 0) == 0) g_devicesOpened.emplace_back(name);
-    using Fn = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
-    return reinterpret_cast<Fn>(g_realCreateFileA)(name, access, share, sa, disposition, flags, templ);
+    const std::string text = name != nullptr ? Utf8(name) : std::string();
+    if (text.rfind("\\\\.\\", 0) == 0) g_devicesOpened.push_back(text);
+    using Fn = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    return reinterpret_cast<Fn>(g_realCreateFileW)(name, access, share, sa, disposition, flags, templ);
 }
 
 TEST(EjectMediumFresh, RefusesWithoutOpeningADevice) {
     if (!InFreshRun("EjectMediumFresh")) GTEST_SKIP() << "runs in a fresh process of EjectMedium";
-    ImportHook hook("kernel32.dll", "CreateFileA", reinterpret_cast<void*>(&RecordingCreateFileA));
+    ImportHook hook("kernel32.dll", "CreateFileW", reinterpret_cast<void*>(&RecordingCreateFileW));
     ASSERT_TRUE(hook.Installed());
-    g_realCreateFileA = hook.Original();
+    g_realCreateFileW = hook.Original();
     g_devicesOpened.clear();
     const std::string unused = UnusedDrive();
     for (const std::string& path : {std::string(), std::string("1:\\setup.exe"), std::string("c:\\windows"),

@@ -60,21 +60,22 @@ std::string ExpectedDaclText() {
 // What the code under test hands the system while the recorders are in.
 struct Recorded {
     std::string folder;      // the one folder whose calls are kept
-    bool created = false;    // CreateDirectoryA was called for it
+    bool created = false;    // CreateDirectoryW was called for it
     std::string createDacl;  // with this access list ("" for none)
     std::vector<std::string> appliedDacls;  // SetSecurityInfo on any handle
 };
 Recorded g_recorded;
-void* g_realCreateDirectoryA = nullptr;
+void* g_realCreateDirectoryW = nullptr;
 void* g_realSetSecurityInfo = nullptr;
 
-BOOL WINAPI RecordingCreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES sa) {
-    if (path != nullptr && _stricmp(path, g_recorded.folder.c_str()) == 0) {
+// The library makes every folder through the wide call.
+BOOL WINAPI RecordingCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES sa) {
+    if (path != nullptr && _stricmp(Utf8(path).c_str(), g_recorded.folder.c_str()) == 0) {
         g_recorded.created = true;
         g_recorded.createDacl = sa != nullptr ? DaclText(sa->lpSecurityDescriptor) : std::string();
     }
-    using Fn = BOOL(WINAPI*)(LPCSTR, LPSECURITY_ATTRIBUTES);
-    return reinterpret_cast<Fn>(g_realCreateDirectoryA)(path, sa);
+    using Fn = BOOL(WINAPI*)(LPCWSTR, LPSECURITY_ATTRIBUTES);
+    return reinterpret_cast<Fn>(g_realCreateDirectoryW)(path, sa);
 }
 
 DWORD WINAPI RecordingSetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID owner,
@@ -182,11 +183,11 @@ TEST(FreshTempFolder, ElevatedOnlyAdministratorsAndSystemMayWrite) {
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(held);
 
-    ImportHook create("kernel32.dll", "CreateDirectoryA", reinterpret_cast<void*>(&RecordingCreateDirectoryA));
+    ImportHook create("kernel32.dll", "CreateDirectoryW", reinterpret_cast<void*>(&RecordingCreateDirectoryW));
     ImportHook apply("advapi32.dll", "SetSecurityInfo", reinterpret_cast<void*>(&RecordingSetSecurityInfo));
     ASSERT_TRUE(create.Installed());
     ASSERT_TRUE(apply.Installed());
-    g_realCreateDirectoryA = create.Original();
+    g_realCreateDirectoryW = create.Original();
     g_realSetSecurityInfo = apply.Original();
 
     g_recorded = Recorded();

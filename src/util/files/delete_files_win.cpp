@@ -13,11 +13,12 @@
 #include "util/files/links.h"
 #include "util/text/path_text.h"
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
 
-bool IsDotEntry(const char* name) {
+bool IsDotEntry(const wchar_t* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
@@ -32,16 +33,18 @@ struct Entry {
 // The entries matching the pattern, folders or everything else, with the
 // attributes the listing gives (those of a link itself, not of its
 // target). The search is finished before anything is deleted, so that
-// deleting does not disturb it.
+// deleting does not disturb it. A name no UTF-8 path can carry (an
+// unpaired surrogate) is left out: nothing could name it to delete it.
 std::vector<Entry> ListEntries(const std::string& pattern, bool folders) {
     std::vector<Entry> entries;
-    WIN32_FIND_DATAA data{};
+    WIN32_FIND_DATAW data{};
     const FindHandle find = FindFirst(pattern, data);
     if (!find) return entries;
     do {
-        Entry entry{data.cFileName, data.dwFileAttributes};
-        if (entry.Folder() == folders && !IsDotEntry(data.cFileName)) entries.push_back(std::move(entry));
-    } while (FindNextFileA(find.get(), &data));
+        Entry entry{Utf8FromWide(data.cFileName), data.dwFileAttributes};
+        if (entry.Folder() == folders && !IsDotEntry(data.cFileName) && !entry.name.empty())
+            entries.push_back(std::move(entry));
+    } while (FindNextFileW(find.get(), &data));
     return entries;
 }
 
@@ -63,8 +66,9 @@ bool DeleteFiles(const std::string& pattern, bool clearAttributes) {
                 RemoveLink(path);
                 continue;
             }
-            if (clearAttributes) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(path.c_str());
+            const WidePath wide(path);
+            if (clearAttributes) SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(wide.c_str());
         } catch (const std::exception&) {
         }
     }
@@ -98,7 +102,7 @@ bool DeleteTree(const std::string& folder, bool clearAttributes) {
         }
     } catch (const std::exception&) {
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(WidePath(folder).c_str());
     return !FolderExists(folder);
 }
 

@@ -19,9 +19,13 @@ std::string SelfDeleteScript(const std::string& programPath, const std::string& 
 // Removes the running program's file after the process has ended, through
 // a batch file that retries until the file is free; with removeFolder the
 // program's folder goes too. With shortNames the script uses 8.3 paths
-// without quotes. The batch is written afresh (whatever held its name is
-// removed first, a link as a link) and started only when it was written
-// in full. Reports nothing.
+// without quotes. The command interpreter reads the script in the OEM
+// code page: a path with letters that code page lacks is named by its
+// short form; a path without one (a volume that keeps no short names)
+// cannot be named, and then no batch is written (one trace line says so).
+// The batch is written afresh (whatever held its name is removed first, a
+// link as a link) and started only when it was written in full. Reports
+// nothing else.
 void DeleteSelf(bool removeFolder, bool shortNames);
 
 }  // namespace kv

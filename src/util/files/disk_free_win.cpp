@@ -3,11 +3,12 @@
 
 #include "util/files/disk_free.h"
 #include "util/win/system_library_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
 
-using GetDiskFreeSpaceExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+using GetDiskFreeSpaceExFn = BOOL(WINAPI*)(LPCWSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
 enum class Presence { Unknown, Absent, Present };
 
@@ -21,18 +22,18 @@ bool ExtendedQueryPresent() {
         const ModuleHandle kernel = LoadSystemLibrary("kernel32.dll");
         // Every process has kernel32 loaded from its start, so the address
         // stays valid after this extra reference is released.
-        const FARPROC proc = kernel ? GetProcAddress(kernel.get(), "GetDiskFreeSpaceExA") : nullptr;
+        const FARPROC proc = kernel ? GetProcAddress(kernel.get(), "GetDiskFreeSpaceExW") : nullptr;
         g_getDiskFreeSpaceEx = reinterpret_cast<GetDiskFreeSpaceExFn>(reinterpret_cast<void (*)()>(proc));
         g_extended = g_getDiskFreeSpaceEx ? Presence::Present : Presence::Absent;
     }
     return g_extended == Presence::Present;
 }
 
-const char* OrNull(const std::string& path) { return path.empty() ? nullptr : path.c_str(); }
-
 bool ExtendedFree(const std::string& path, double& bytes) {
     ULARGE_INTEGER avail{}, total{}, totalFree{};
-    if (!g_getDiskFreeSpaceEx || !g_getDiskFreeSpaceEx(OrNull(path), &avail, &total, &totalFree)) return false;
+    const WidePath wide(path);
+    if (!wide || !g_getDiskFreeSpaceEx || !g_getDiskFreeSpaceEx(wide.OrNull(), &avail, &total, &totalFree))
+        return false;
     bytes = double(avail.QuadPart);
     return true;
 }
@@ -48,8 +49,9 @@ double DiskFreeQuery(const std::string& path, bool extendedQuery) {
         return -1;
     }
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-    if (!GetDiskFreeSpaceA(OrNull(DiskFreeQueryPath(path, false)), &sectorsPerCluster, &bytesPerSector,
-                           &freeClusters, &clusters)) {
+    const WidePath root(DiskFreeQueryPath(path, false));
+    if (!root ||
+        !GetDiskFreeSpaceW(root.OrNull(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) {
         return -1;
     }
     const uint32_t clusterBytes = uint32_t(sectorsPerCluster * bytesPerSector);

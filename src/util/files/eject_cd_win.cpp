@@ -12,12 +12,13 @@ static_assert(IOCTL_STORAGE_EJECT_MEDIA == 0x2D4808, "storage eject-media reques
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
 
 FileHandle OpenDevice(const std::string& device, DWORD access) {
-    return FileHandle(CreateFileA(device.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    return FileHandle(CreateFileW(WidePath(device).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
 }
 
@@ -31,7 +32,7 @@ bool EjectCD(const std::string& path) {
         const char letter = UpperCase(path.substr(0, 1))[0];
         if (letter < 'A' || letter > 'Z') return false;
         const std::string root = std::string(1, letter) + ":\\";
-        if (GetDriveTypeA(root.c_str()) != DRIVE_CDROM) return false;
+        if (GetDriveTypeW(WidePath(root).c_str()) != DRIVE_CDROM) return false;
 
         const std::string device = std::string("\\\\.\\") + letter + ":";
         FileHandle h = OpenDevice(device, GENERIC_READ | GENERIC_WRITE);

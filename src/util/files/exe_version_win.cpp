@@ -2,23 +2,25 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstring>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 #include "util/system/system_folders.h"
+#include "util/text/encoding.h"
 #include "util/text/text_error.h"
 #include "util/text/text_utils.h"
 #include "util/text/version_text.h"
 #include "util/trace/trace_lines.h"
 #include "util/win/system_library_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
 
-using SizeFn = DWORD(WINAPI*)(LPCSTR, LPDWORD);
-using InfoFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
-using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+using SizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+using InfoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
 
 // version.dll is not one of the system's known DLLs: it is loaded from the
 // system folder for each read instead of being imported.
@@ -28,25 +30,26 @@ public:
     // version functions are missing or the resource cannot be read.
     explicit VersionResource(const std::string& file) : library_(LoadSystemLibrary("version.dll")) {
         if (!library_) throw TextError("version.dll not loaded");
-        auto sizeFn = reinterpret_cast<SizeFn>(Proc("GetFileVersionInfoSizeA"));
-        auto infoFn = reinterpret_cast<InfoFn>(Proc("GetFileVersionInfoA"));
-        query_ = reinterpret_cast<QueryFn>(Proc("VerQueryValueA"));
+        auto sizeFn = reinterpret_cast<SizeFn>(Proc("GetFileVersionInfoSizeW"));
+        auto infoFn = reinterpret_cast<InfoFn>(Proc("GetFileVersionInfoW"));
+        query_ = reinterpret_cast<QueryFn>(Proc("VerQueryValueW"));
         if (!sizeFn || !infoFn || !query_) throw TextError("version functions missing");
+        const WidePath wide(file);
         DWORD handle = 0;
-        const DWORD size = sizeFn(file.c_str(), &handle);
+        const DWORD size = wide ? sizeFn(wide.c_str(), &handle) : 0;
         if (size == 0) return;
         data_.resize(size < 16384 ? 16384 : size);
-        if (!infoFn(file.c_str(), 0, DWORD(data_.size()), data_.data()))
-            throw TextError("version resource not readable in " + file);
+        if (!infoFn(wide.c_str(), 0, DWORD(data_.size()), data_.data()))
+            throw TextError("version resource not readable in " + PathForText(file));
     }
 
     bool Present() const { return !data_.empty(); }
 
     // The block at `subBlock` and its length; false when absent.
-    bool Query(const std::string& subBlock, void*& value, UINT& length) const {
+    bool Query(const wchar_t* subBlock, void*& value, UINT& length) const {
         value = nullptr;
         length = 0;
-        return Present() && query_(data_.data(), subBlock.c_str(), &value, &length) && value != nullptr;
+        return Present() && query_(data_.data(), subBlock, &value, &length) && value != nullptr;
     }
 
 private:
@@ -69,10 +72,10 @@ std::string GetExeVersion(const std::string& path, int width, int count) {
     try {
         const std::string file = path.empty() ? ModuleProgramPath(false) : path;
         const VersionResource resource(file);
-        if (!resource.Present()) throw TextError("no version resource in " + file);
+        if (!resource.Present()) throw TextError("no version resource in " + PathForText(file));
         void* value = nullptr;
         UINT length = 0;
-        if (!resource.Query("\\", value, length) || length < sizeof(VS_FIXEDFILEINFO))
+        if (!resource.Query(L"\\", value, length) || length < sizeof(VS_FIXEDFILEINFO))
             throw TextError("no fixed file information");
         const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
         return Shaped(FixedVersionText(fixed->dwFileVersionMS, fixed->dwFileVersionLS), width, count);
@@ -90,19 +93,24 @@ std::string GetProductVersion(const std::string& path, int width, int count) {
             const VersionResource resource(file);
             void* value = nullptr;
             UINT length = 0;
-            if (resource.Query("\\VarFileInfo\\Translation", value, length) && length >= 4) {
+            if (resource.Query(L"\\VarFileInfo\\Translation", value, length) && length >= 4) {
                 const auto* words = static_cast<const WORD*>(value);
-                char block[64];
-                std::snprintf(block, sizeof block, "\\StringFileInfo\\%.4X%.4X\\%s", unsigned(words[0]),
-                              unsigned(words[1]), "ProductVersion");
-                if (resource.Query(block, value, length) && length > 0) {
-                    const char* text = static_cast<const char*>(value);
-                    result = ReplaceChar(std::string(text, strnlen(text, length)), ',', '.');
+                // "\StringFileInfo\" + language and code page in hex + "\ProductVersion".
+                std::wstring block = L"\\StringFileInfo\\";
+                for (const unsigned word : {unsigned(words[0]), unsigned(words[1])})
+                    for (int shift = 12; shift >= 0; shift -= 4) block += L"0123456789ABCDEF"[(word >> shift) & 0xF];
+                block += L"\\ProductVersion";
+                if (resource.Query(block.c_str(), value, length) && length > 0) {
+                    // A text of the resource: read in the 8-bit form of
+                    // every other text.
+                    const wchar_t* text = static_cast<const wchar_t*>(value);
+                    AnsiFromUtf8(Utf8FromWide(text, int(wcsnlen(text, length))), result);
+                    result = ReplaceChar(result, ',', '.');
                     result = Shaped(result, width, count);
                 }
             }
         }
-        TraceFields("QueryValue", file, "ProductVersion", result);
+        TraceFields("QueryValue", PathForText(file), "ProductVersion", result);
         return result;
     } catch (const std::exception& e) {
         TraceException(e, "Utils.GetProductVersion()", std::string());

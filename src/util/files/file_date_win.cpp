@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "util/files/file_date.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 
@@ -9,7 +10,8 @@ int32_t FileDosDateTime(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     FILETIME local{};
     WORD date = 0, time = 0;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+    const WidePath wide(path);
+    if (!wide || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
         !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &date, &time))
         return 0;
     return int32_t(uint32_t(date) << 16 | time);

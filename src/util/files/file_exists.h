@@ -1,6 +1,6 @@
 #pragma once
 // Whether files and folders exist, and making a folder with its missing
-// parents. Paths are 8-bit texts in the system code page.
+// parents. Paths are UTF-8, as everywhere in the program.
 #include <string>
 
 namespace kv {

@@ -5,14 +5,10 @@
 
 #include "util/files/file_read.h"
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
-
-bool IsFile(const std::string& path) {
-    const DWORD attr = GetFileAttributesA(path.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
 
 int64_t Combine(DWORD high, DWORD low) { return int64_t((uint64_t(high) << 32) | low); }
 
@@ -28,7 +24,7 @@ int64_t FileSeek64(void* handle, int origin, int64_t offset) {
 }
 
 int64_t FileSizeByName(const std::string& path) {
-    WIN32_FIND_DATAA data{};
+    WIN32_FIND_DATAW data{};
     const FindHandle find = FindFirst(path, data);
     if (!find) return 0;
     return Combine(data.nFileSizeHigh, data.nFileSizeLow);
@@ -43,10 +39,12 @@ int64_t FileSizeByHandle(void* handle) {
 
 std::string ReadFilePart(const std::string& path, int64_t count, int64_t offset) {
     std::string result;
-    if (!IsFile(path)) return result;
     // Shared with every kind of opener, so that a file another handle
     // holds (a download kept open by its writer) can be read.
-    const FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const WidePath wide(path);
+    const DWORD attr = wide ? GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
+    if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return result;
+    const FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return result;
     const int64_t size = FileSizeByHandle(file.get());

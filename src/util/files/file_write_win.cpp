@@ -3,25 +3,28 @@
 
 #include "util/files/file_write.h"
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
 
-// Existing file opened for writing, others may keep it open; else created.
-FileHandle OpenForAppend(const std::string& path) {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        file.reset(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    }
-    if (file) SetFilePointer(file.get(), 0, nullptr, FILE_END);
-    return file;
+FileHandle Open(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+    const WidePath wide(path);
+    return wide ? FileHandle(CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags, nullptr))
+                : FileHandle();
 }
 
 FileHandle CreateEmpty(const std::string& path) {
-    return FileHandle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+}
+
+// Existing file opened for writing, others may keep it open; else created.
+FileHandle OpenForAppend(const std::string& path) {
+    FileHandle file = Open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL);
+    if (!file) file = CreateEmpty(path);
+    if (file) SetFilePointer(file.get(), 0, nullptr, FILE_END);
+    return file;
 }
 
 size_t WriteSome(HANDLE file, const char* p, size_t n) {
@@ -62,8 +65,8 @@ bool WriteFileText(const std::string& path, const std::string& data, int32_t fil
 bool WriteNewFile(const std::string& path, const std::string& data) {
     // CREATE_NEW fails on anything at the name; not following a reparse
     // point keeps a dangling link from being created through.
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FileHandle file =
+        Open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     if (!file) return false;
     const HANDLE h = file.get();
     const size_t written = WriteWholeText(data, [h](const char* p, size_t n) { return WriteSome(h, p, n); });

@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 
@@ -32,7 +33,8 @@ bool ApplyFolderDescriptor(const std::string& folder, const SecurityDescriptor& 
         return false;
     // Through a handle of the folder itself, checked to be no link: by
     // name, a folder swapped for a link would hand its target the list.
-    const FileHandle handle(CreateFileA(folder.c_str(), WRITE_DAC | READ_CONTROL | FILE_READ_ATTRIBUTES,
+    const WidePath wide(folder);
+    const FileHandle handle(CreateFileW(wide.c_str(), WRITE_DAC | READ_CONTROL | FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                         nullptr));

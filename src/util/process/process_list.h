@@ -11,7 +11,7 @@ namespace kv {
 // What the walk learns about one top-level window.
 struct TopWindowFacts {
     uint32_t pid = 0;
-    std::string exeName;  // of the window's process; empty when unknown
+    std::string exeName;  // of the window's process (UTF-8); empty when unknown
     std::string className;
     uintptr_t handle = 0;
     uint32_t threadId = 0;
@@ -26,7 +26,8 @@ struct TProcessData {
     std::string SearchName;
     uint32_t SearchPid = 0;
     // Parallel field lists with separator '|' (decimal numbers; Visible
-    // "1" or "0").
+    // "1" or "0"; executable names in UTF-8 like every path, class names
+    // and titles 8-bit).
     std::string Pids = "|";
     std::string ExeNames = "|";
     std::string ClassNames = "|";

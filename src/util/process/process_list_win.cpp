@@ -17,8 +17,8 @@ namespace {
 // The executable name of every process of one snapshot, by id.
 std::map<DWORD, std::string> ExeNamesById() {
     std::map<DWORD, std::string> names;
-    ForEachProcess(ProcessSnapshot(), [&](const PROCESSENTRY32& e) {
-        names.emplace(e.th32ProcessID, e.szExeFile);
+    ForEachProcess(ProcessSnapshot(), [&](const PROCESSENTRY32W& e) {
+        names.emplace(e.th32ProcessID, ExeFileOf(e));
         return true;
     });
     return names;
@@ -50,9 +50,9 @@ std::string ProcessExeName(HWND window) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     std::string name;
-    ForEachProcess(ProcessSnapshot(), [&](const PROCESSENTRY32& e) {
+    ForEachProcess(ProcessSnapshot(), [&](const PROCESSENTRY32W& e) {
         if (e.th32ProcessID != pid) return true;
-        name = e.szExeFile;
+        name = ExeFileOf(e);
         return false;
     });
     return name;

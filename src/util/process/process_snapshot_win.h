@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 
@@ -19,14 +20,17 @@ inline SnapshotHandle ProcessSnapshot() { return SnapshotHandle(CreateToolhelp32
 template <class Visit>
 bool ForEachProcess(const SnapshotHandle& snapshot, Visit&& visit) {
     if (!snapshot) return false;
-    PROCESSENTRY32 entry{};
+    PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    if (!Process32First(snapshot.get(), &entry)) return false;
+    if (!Process32FirstW(snapshot.get(), &entry)) return false;
     do {
-        if (!visit(static_cast<const PROCESSENTRY32&>(entry))) break;
+        if (!visit(static_cast<const PROCESSENTRY32W&>(entry))) break;
         entry.dwSize = sizeof entry;
-    } while (Process32Next(snapshot.get(), &entry));
+    } while (Process32NextW(snapshot.get(), &entry));
     return true;
 }
+
+// The executable the entry names, in UTF-8 like every path.
+inline std::string ExeFileOf(const PROCESSENTRY32W& entry) { return Utf8FromWide(entry.szExeFile); }
 
 }  // namespace kv

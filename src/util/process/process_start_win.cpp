@@ -1,8 +1,7 @@
 #include "util/process/process_start_win.h"
 
-#include <vector>
-
 #include "util/ui/message_pump.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
@@ -24,7 +23,12 @@ KernelHandle StartProcess(const ProcessStart& start) {
         SetLastError(ERROR_BAD_PATHNAME);
         return KernelHandle();
     }
-    STARTUPINFOA si{};
+    // Both as wide text: the program receives its path and every argument
+    // exactly, whatever their letters.
+    const WidePath program(start.program, WidePath::Form::AsWritten);
+    WidePath line(start.commandLine, WidePath::Form::AsWritten);
+    if (!program || !line) return KernelHandle();
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = WORD(start.showState);
@@ -36,11 +40,9 @@ KernelHandle StartProcess(const ProcessStart& start) {
         si.hStdOutput = start.stdOutput;
         si.hStdError = start.stdError;
     }
-    // CreateProcessA may write into the command line.
-    std::vector<char> line(start.commandLine.begin(), start.commandLine.end());
-    line.push_back('\0');
+    // CreateProcessW may write into the command line.
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(start.program.c_str(), line.data(), nullptr, nullptr, streams ? TRUE : FALSE,
+    if (!CreateProcessW(program.c_str(), &line.Text()[0], nullptr, nullptr, streams ? TRUE : FALSE,
                         start.creationFlags, nullptr, nullptr, &si, &pi))
         return KernelHandle();
     const KernelHandle thread(pi.hThread);

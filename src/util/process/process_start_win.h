@@ -12,6 +12,8 @@
 
 namespace kv {
 
+// Both texts are UTF-8 (paths and the arguments given with them) and reach
+// the program as wide text.
 struct ProcessStart {
     std::string program;      // full path of the executable
     std::string commandLine;  // what the program reads as its command line

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "util/files/short_path.h"
 #include "util/process/exec_pipe.h"
 #include "util/process/main_window_picker.h"
 #include "util/process/process_list.h"
@@ -10,6 +11,7 @@
 #include "util/system/clock.h"
 #include "util/system/os_version.h"
 #include "util/system/system_folders.h"
+#include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 #include "util/ui/message_pump.h"
@@ -43,18 +45,16 @@ uint32_t MainWindowSourcePid(const std::string& path, bool fullPathOnly, bool fi
 }  // namespace
 
 std::string ShortFormOf(const std::string& path) {
-    if (path.empty()) return kNoShortForm;
-    char buffer[MAX_PATH + 1];
-    const DWORD n = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string(kNoShortForm);
+    const std::string shortPath = ShortPathOf(path);
+    return shortPath.empty() ? std::string(kNoShortForm) : shortPath;
 }
 
 uint32_t ToolhelpPid(const std::string& path, bool fullPathOnly, bool firstMatch) {
     if (path.empty()) return 0;
     const std::string pathShort = ShortFormOf(path);
     uint32_t result = 0;
-    ForEachProcess(ProcessSnapshot(), [&](const PROCESSENTRY32& e) {
-        const std::string exe = e.szExeFile;
+    ForEachProcess(ProcessSnapshot(), [&](const PROCESSENTRY32W& e) {
+        const std::string exe = ExeFileOf(e);
         // Without a short form of the path, no other short form can match.
         const std::string exeShort = pathShort == kNoShortForm ? std::string(kNoShortForm) : ShortFormOf(exe);
         if (!ExeMatchesPath(path, pathShort, exe, ExtractFileName(exe), exeShort, fullPathOnly)) return true;
@@ -93,7 +93,8 @@ uint32_t TasklistPid(const std::string& path, bool firstMatch) {
     uint32_t code = 0;
     std::string output, errors;
     RunCaptured(SystemFolder(true) + "tasklist.exe", "/FO csv", SW_HIDE, code, output, errors, 1);
-    return TasklistPidFromOutput(output, fileName, firstMatch);
+    // The list is 8-bit text; the names in it are compared as paths.
+    return TasklistPidFromOutput(Utf8FromAnsi(output), fileName, firstMatch);
 }
 
 uint32_t ListPid(const std::string& path, bool fullPaths, bool keepDuplicates) {

@@ -2,6 +2,7 @@
 
 #include "util/text/path_text.h"
 #include "util/win/system_library_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
@@ -11,10 +12,10 @@ Fn Proc(const ModuleHandle& module, const char* name) {
     return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module.get(), name))) : nullptr;
 }
 
-std::string ModuleText(DWORD (WINAPI* fn)(HANDLE, HMODULE, LPSTR, DWORD), HANDLE process, HMODULE module) {
-    char buffer[257];
+std::string ModuleText(DWORD (WINAPI* fn)(HANDLE, HMODULE, LPWSTR, DWORD), HANDLE process, HMODULE module) {
+    wchar_t buffer[257];
     const DWORD n = fn(process, module, buffer, 256);
-    return std::string(buffer, n > 256 ? 256 : n);
+    return Utf8FromWide(buffer, int(n > 256 ? 256 : n));
 }
 
 }  // namespace
@@ -22,11 +23,11 @@ std::string ModuleText(DWORD (WINAPI* fn)(HANDLE, HMODULE, LPSTR, DWORD), HANDLE
 PsapiLibrary::PsapiLibrary() : module_(LoadSystemLibrary("PSAPI.dll")) {
     enumProcesses_ = Proc<EnumProcessesFn>(module_, "EnumProcesses");
     enumModules_ = Proc<EnumModulesFn>(module_, "EnumProcessModules");
-    fileName_ = Proc<ModuleTextFn>(module_, "GetModuleFileNameExA");
-    baseName_ = Proc<ModuleTextFn>(module_, "GetModuleBaseNameA");
+    fileName_ = Proc<ModuleTextFn>(module_, "GetModuleFileNameExW");
+    baseName_ = Proc<ModuleTextFn>(module_, "GetModuleBaseNameW");
     const HMODULE kernel = GetModuleHandleA("kernel32.dll");
     imageName_ = kernel ? reinterpret_cast<ImageNameFn>(
-                              reinterpret_cast<void*>(GetProcAddress(kernel, "QueryFullProcessImageNameA")))
+                              reinterpret_cast<void*>(GetProcAddress(kernel, "QueryFullProcessImageNameW")))
                         : nullptr;
 }
 
@@ -63,10 +64,10 @@ bool PsapiLibrary::ExeNames(uint32_t pid, std::string& fullPath, std::string& ba
     // of reach), which would leave a 64-bit product unfindable; the
     // system still tells the image's path.
     if (!imageName_) return false;
-    char buffer[257];
+    wchar_t buffer[257];
     DWORD length = 256;
     if (!imageName_(process.get(), 0, buffer, &length)) return false;
-    fullPath.assign(buffer, length > 256 ? 256 : length);
+    fullPath = Utf8FromWide(buffer, int(length > 256 ? 256 : length));
     baseName = ExtractFileName(fullPath);
     return true;
 }

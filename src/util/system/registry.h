@@ -45,5 +45,9 @@ std::string WindowsVersionKeyPath(bool isNT);
 // value cannot be read. `view64` reads the 64-bit view of the registry.
 std::string ReadRegistryValue(const std::string& keyPath, const std::string& valueName,
                               const std::string& def, bool view64);
+// The same for a value that names a folder or file: read as the system's
+// wide text, in UTF-8 (`def` too), so that no letter is lost.
+std::string ReadRegistryPath(const std::string& keyPath, const std::string& valueName,
+                             const std::string& def, bool view64);
 
 }  // namespace kv

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/text/encoding.h"
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
@@ -18,14 +20,18 @@ HKEY RootHandle(uint32_t root) {
     return reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<int32_t>(root)));
 }
 
+bool OpenKey(RegKey& key, const std::string& keyPath, bool view64) {
+    const RegistryKeyPath path = SplitRegistryKeyPath(keyPath);
+    const REGSAM access = KEY_READ | (view64 ? KEY_WOW64_64KEY : 0);
+    return OpenRegKey(key, RootHandle(path.root), path.subKey.c_str(), access) == ERROR_SUCCESS;
+}
+
 }  // namespace
 
 std::string ReadRegistryValue(const std::string& keyPath, const std::string& valueName,
                               const std::string& def, bool view64) {
-    const RegistryKeyPath path = SplitRegistryKeyPath(keyPath);
     RegKey key;
-    const REGSAM access = KEY_READ | (view64 ? KEY_WOW64_64KEY : 0);
-    if (OpenRegKey(key, RootHandle(path.root), path.subKey.c_str(), access) != ERROR_SUCCESS) return def;
+    if (!OpenKey(key, keyPath, view64)) return def;
     std::vector<char> buffer(kValueBufferSize);
     DWORD type = 0;
     DWORD size = kValueBufferSize;
@@ -33,6 +39,24 @@ std::string ReadRegistryValue(const std::string& keyPath, const std::string& val
                          &size) != ERROR_SUCCESS)
         return def;
     return RegistryValueText(type, std::string(buffer.data(), size));
+}
+
+std::string ReadRegistryPath(const std::string& keyPath, const std::string& valueName,
+                             const std::string& def, bool view64) {
+    RegKey key;
+    const WidePath name(Utf8FromAnsi(valueName), WidePath::Form::AsWritten);
+    if (!OpenKey(key, keyPath, view64) || !name) return def;
+    std::wstring buffer(kValueBufferSize, L'\0');
+    DWORD type = 0;
+    DWORD size = kValueBufferSize * sizeof(wchar_t);
+    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&buffer[0]), &size) !=
+        ERROR_SUCCESS)
+        return def;
+    // A number keeps its text form; a text ends at its first zero.
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return RegistryValueText(type, std::string(reinterpret_cast<const char*>(buffer.data()), size));
+    buffer.resize(size / sizeof(wchar_t));
+    return Utf8FromWide(buffer.c_str());
 }
 
 }  // namespace kv

@@ -1,31 +1,38 @@
-// The program's path and the system's folders.
+// The program's path and the system's folders, from the system's wide
+// calls, in UTF-8.
 #include "util/system/system_folders.h"
 
 #include <windows.h>
 
 #include "util/text/path_text.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
 
-constexpr DWORD kPathBuffer = 261;
-
-std::string FromBuffer(const char* buffer, DWORD length) {
-    return (length > 0 && length < kPathBuffer) ? std::string(buffer, length) : std::string();
+// What one of the system's folder calls writes: `call(size, buffer)` gives
+// the length written, or the size needed when the buffer was too small.
+template <class Call>
+std::string SystemPath(Call call) {
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    for (int round = 0; round < 2; ++round) {
+        const DWORD n = call(DWORD(buffer.size()), &buffer[0]);
+        if (n == 0) return std::string();
+        if (n < buffer.size()) return Utf8FromWide(buffer.data(), int(n));
+        buffer.resize(n + 1);
+    }
+    return std::string();
 }
 
 }  // namespace
 
 std::string ModulePath() {
     // Paths may be longer than MAX_PATH; the call cuts them silently.
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = GetModuleFileNameA(nullptr, &path[0], DWORD(path.size()));
+        const DWORD n = GetModuleFileNameW(nullptr, &path[0], DWORD(path.size()));
         if (n == 0) return std::string();
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
+        if (n < path.size()) return Utf8FromWide(path.data(), int(n));
         path.resize(path.size() * 2);
     }
 }
@@ -38,18 +45,18 @@ std::string ModuleProgramPath(bool nameOnly) {
 std::string ProgramFolder(bool trailing) { return TrailingBackslashRule(ExtractFilePath(ModulePath()), trailing); }
 
 std::string WindowsFolder(bool trailing) {
-    char buffer[kPathBuffer];
-    return TrailingBackslashRule(FromBuffer(buffer, GetWindowsDirectoryA(buffer, kPathBuffer)), trailing);
+    return TrailingBackslashRule(SystemPath([](DWORD size, wchar_t* buffer) { return GetWindowsDirectoryW(buffer, size); }),
+                                 trailing);
 }
 
 std::string SystemFolder(bool trailing) {
-    char buffer[kPathBuffer];
-    return TrailingBackslashRule(FromBuffer(buffer, GetSystemDirectoryA(buffer, kPathBuffer)), trailing);
+    return TrailingBackslashRule(SystemPath([](DWORD size, wchar_t* buffer) { return GetSystemDirectoryW(buffer, size); }),
+                                 trailing);
 }
 
 std::string TempFolder(bool trailing) {
-    char buffer[kPathBuffer];
-    return TrailingBackslashRule(FromBuffer(buffer, GetTempPathA(kPathBuffer, buffer)), trailing);
+    return TrailingBackslashRule(SystemPath([](DWORD size, wchar_t* buffer) { return GetTempPathW(size, buffer); }),
+                                 trailing);
 }
 
 }  // namespace kv

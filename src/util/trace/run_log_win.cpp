@@ -5,6 +5,7 @@
 
 #include "util/trace/run_log.h"
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
@@ -52,7 +53,7 @@ private:
 
 bool AppendLogFile(const std::string& path, const std::string& bytes) {
     const LogFileLock lock(path);
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    FileHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     if (SetFilePointer(file.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&

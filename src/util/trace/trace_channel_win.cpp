@@ -6,6 +6,7 @@
 #include "util/trace/trace_channel.h"
 #include "util/trace/trace_protocol.h"
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 
 namespace kv {
 namespace {
@@ -65,7 +66,7 @@ void TraceSendChunk(std::string_view chunk) {
 bool AppendDebugFile(const std::string& path, const std::string& text) {
     // Opens an existing file (others may keep reading or writing it) or
     // creates it.
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    FileHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     if (SetFilePointer(file.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&

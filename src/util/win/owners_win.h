@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "util/win/wide_path_win.h"
+
 namespace kv {
 
 template <class Traits>
@@ -160,9 +162,11 @@ using CngAlgorithm = UniqueResource<CngAlgorithmTraits>;
 using CngKey = UniqueResource<CngKeyTraits>;
 using CngHash = UniqueResource<CngHashTraits>;
 
-// Starts a search; the first entry goes to `data`.
-inline FindHandle FindFirst(const std::string& pattern, WIN32_FIND_DATAA& data) {
-    return FindHandle(FindFirstFileA(pattern.c_str(), &data));
+// Starts a search for the pattern (a UTF-8 path); the first entry goes to
+// `data` (its name through Utf8FromWide).
+inline FindHandle FindFirst(const std::string& pattern, WIN32_FIND_DATAW& data) {
+    const WidePath wide(pattern);
+    return wide ? FindHandle(FindFirstFileW(wide.c_str(), &data)) : FindHandle();
 }
 
 // Opens `subKey` of `parent` into `key` (an empty sub-key opens a new

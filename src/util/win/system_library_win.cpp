@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "util/system/system_folders.h"
+#include "util/win/wide_path_win.h"
+
 namespace kv {
 namespace {
 
@@ -21,9 +24,9 @@ FARPROC Kernel32Proc(const char* name) {
 bool RestrictDllSearch() {
     // The current folder of a setup started by double-click is the folder
     // it was downloaded to.
-    using SetDllDirectoryFn = BOOL(WINAPI*)(LPCSTR);
-    if (auto setDir = reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void*>(Kernel32Proc("SetDllDirectoryA"))))
-        setDir("");
+    using SetDllDirectoryFn = BOOL(WINAPI*)(LPCWSTR);
+    if (auto setDir = reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void*>(Kernel32Proc("SetDllDirectoryW"))))
+        setDir(L"");
     using SetDefaultFn = BOOL(WINAPI*)(DWORD);
     auto setDefault = reinterpret_cast<SetDefaultFn>(reinterpret_cast<void*>(Kernel32Proc("SetDefaultDllDirectories")));
     g_searchRestricted = setDefault && setDefault(kSearchSystem32);
@@ -31,11 +34,8 @@ bool RestrictDllSearch() {
 }
 
 std::string SystemLibraryPath(const char* name) {
-    char dir[MAX_PATH];
-    const UINT n = GetSystemDirectoryA(dir, MAX_PATH);
-    std::string path = (n > 0 && n < MAX_PATH) ? std::string(dir, n) : std::string("C:\\Windows\\System32");
-    if (path.back() != '\\') path += '\\';
-    return path + name;
+    const std::string folder = SystemFolder(true);
+    return (folder.empty() ? std::string("C:\\Windows\\System32\\") : folder) + name;
 }
 
 ModuleHandle LoadSystemLibrary(const char* name) {
@@ -43,7 +43,8 @@ ModuleHandle LoadSystemLibrary(const char* name) {
     // restricted search by asking for it, otherwise through the search
     // order that starts in the library's folder.
     const DWORD flags = g_searchRestricted ? kSearchSystem32 : LOAD_WITH_ALTERED_SEARCH_PATH;
-    return ModuleHandle(LoadLibraryExA(SystemLibraryPath(name).c_str(), nullptr, flags));
+    const WidePath path(SystemLibraryPath(name));
+    return path ? ModuleHandle(LoadLibraryExW(path.c_str(), nullptr, flags)) : ModuleHandle();
 }
 
 FARPROC LoadProcedure(const std::string& library, const std::string& function) {

@@ -1,9 +1,11 @@
 #pragma once
 // An environment variable changed for the processes a test starts, put
-// back when the owner goes (see harness.h).
+// back when the owner goes (see harness.h). Name and value are UTF-8.
 #include <windows.h>
 
 #include <string>
+
+#include "harness/wide_text.h"
 
 namespace kv::test {
 
@@ -11,18 +13,19 @@ namespace kv::test {
 class EnvOverride {
 public:
     EnvOverride(const std::string& name, const std::string& value) : name_(name) {
-        char buf[32768];
-        const DWORD n = GetEnvironmentVariableA(name.c_str(), buf, sizeof buf);
-        had_ = n > 0 && n < sizeof buf;
-        if (had_) old_.assign(buf, n);
-        SetEnvironmentVariableA(name.c_str(), value.c_str());
+        std::wstring buf(32768, L'\0');
+        const DWORD n = GetEnvironmentVariableW(Wide(name).c_str(), &buf[0], DWORD(buf.size()));
+        had_ = n > 0 && n < buf.size();
+        if (had_) old_.assign(buf, 0, n);
+        SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str());
     }
-    ~EnvOverride() { SetEnvironmentVariableA(name_.c_str(), had_ ? old_.c_str() : nullptr); }
+    ~EnvOverride() { SetEnvironmentVariableW(Wide(name_).c_str(), had_ ? old_.c_str() : nullptr); }
     EnvOverride(const EnvOverride&) = delete;
     EnvOverride& operator=(const EnvOverride&) = delete;
 
 private:
-    std::string name_, old_;
+    std::string name_;
+    std::wstring old_;
     bool had_ = false;
 };
 

@@ -5,13 +5,14 @@
 #include <algorithm>
 
 #include "harness/deadline.h"
+#include "harness/wide_text.h"
 #include "util/win/owners_win.h"
 
 namespace kv::test {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    FileHandle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    FileHandle f(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) return false;
     char buf[65536];
@@ -52,7 +53,7 @@ std::string ChangesOthersMade(const std::string& path, const std::string& scratc
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    FileHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle f(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) return false;
     size_t done = 0;
     while (done < bytes.size()) {
@@ -65,18 +66,18 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 bool CopyFileTo(const std::string& from, const std::string& to) {
-    return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+    return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0;
 }
 
 std::vector<std::string> ListFolder(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    WIN32_FIND_DATAW fd;
+    const HANDLE find = FindFirstFileW(Wide(folder + "\\*").c_str(), &fd);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
-        const std::string name = fd.cFileName;
+        const std::string name = Utf8(fd.cFileName);
         if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(find, &fd));
+    } while (FindNextFileW(find, &fd));
     FindClose(find);
     std::sort(names.begin(), names.end());
     return names;

@@ -27,6 +27,11 @@
 //     d.Keep()                   unless kept
 //   RemoveTree(path)             links inside are removed, never entered
 //
+// Paths in any letters (wide_text.h): the tests hold paths in UTF-8, as
+// the program does, and the harness reaches the system through its wide
+// calls. Wide(utf8), Utf8(wide), IsAscii(text), ShortPath(path),
+// LongPath(path).
+//
 // Host links (host_links.h): under Wine, links are the host's symbolic links
 //   MakeHostLink(link, target[, ms])   a link to a folder shows with
 //                                FILE_ATTRIBUTE_REPARSE_POINT
@@ -131,4 +136,5 @@
 #include "harness/trace_receiver.h"
 #include "harness/ui_automation.h"
 #include "harness/web_handler.h"
+#include "harness/wide_text.h"
 #include "harness/worker_thread.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness/host_links.h"
+#include "harness/wide_text.h"
 
 namespace kv::test {
 namespace {
@@ -48,10 +49,10 @@ std::string UnixPath(const std::string& winPath) {
     const auto toUnix = reinterpret_cast<ToUnixFn>(
         reinterpret_cast<void*>(kernel ? GetProcAddress(kernel, "wine_get_unix_file_name") : nullptr));
     if (toUnix == nullptr) return std::string();
-    const int n = MultiByteToWideChar(CP_ACP, 0, winPath.c_str(), -1, nullptr, 0);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, winPath.c_str(), -1, nullptr, 0);
     if (n <= 0) return std::string();
     std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, winPath.c_str(), -1, &wide[0], n);
+    MultiByteToWideChar(CP_UTF8, 0, winPath.c_str(), -1, &wide[0], n);
     char* unix = toUnix(wide.c_str());
     if (unix == nullptr) return std::string();
     std::string result(unix);
@@ -74,20 +75,20 @@ bool IsLinkAttributes(DWORD attributes) {
 // system call that deletes acts on the link's target.
 bool RemoveLinkOnly(const std::string& path, DWORD attributes) {
     if (!UnixPath(path).empty()) return RemoveHostLink(path);
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryA(path.c_str()) != 0
-                                                         : DeleteFileA(path.c_str()) != 0;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(Wide(path).c_str()) != 0
+                                                         : DeleteFileW(Wide(path).c_str()) != 0;
 }
 
 // The entries of a folder with their attributes, "." and ".." left out.
 std::vector<std::pair<std::string, DWORD>> Entries(const std::string& path) {
     std::vector<std::pair<std::string, DWORD>> entries;
-    WIN32_FIND_DATAA fd;
-    FindHandle find(FindFirstFileA((path + "\\*").c_str(), &fd));
+    WIN32_FIND_DATAW fd;
+    FindHandle find(FindFirstFileW(Wide(path + "\\*").c_str(), &fd));
     if (!find) return entries;
     do {
-        const std::string name = fd.cFileName;
+        const std::string name = Utf8(fd.cFileName);
         if (name != "." && name != "..") entries.emplace_back(path + "\\" + name, fd.dwFileAttributes);
-    } while (FindNextFileA(find.get(), &fd));
+    } while (FindNextFileW(find.get(), &fd));
     return entries;
 }
 
@@ -109,18 +110,18 @@ bool RemovePlainTree(const std::string& path) {
         if (entry.second & FILE_ATTRIBUTE_DIRECTORY) {
             RemovePlainTree(entry.first);
         } else {
-            if (entry.second & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(entry.first.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(entry.first.c_str());
+            if (entry.second & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(Wide(entry.first).c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(Wide(entry.first).c_str());
         }
     }
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return RemoveDirectoryA(path.c_str()) != 0 || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    return RemoveDirectoryW(Wide(path).c_str()) != 0 || GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace
 
 bool RemoveTree(const std::string& path) {
-    const DWORD top = GetFileAttributesA(path.c_str());
+    const DWORD top = GetFileAttributesW(Wide(path).c_str());
     if (IsLinkAttributes(top)) return RemoveLinkOnly(path, top);
     RemoveLinksIn(path);
     return RemovePlainTree(path);

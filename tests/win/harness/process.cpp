@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "harness/deadline.h"
+#include "harness/wide_text.h"
 
 namespace kv::test {
 namespace {
@@ -46,7 +47,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) {
 }
 
 bool ChildProcess::Start(const std::string& commandLine, const std::string& currentDir) {
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     return Launch(commandLine, currentDir, si, false);
 }
@@ -57,11 +58,11 @@ bool ChildProcess::StartWithOutput(const std::string& commandLine, const std::st
     sa.nLength = sizeof sa;
     sa.bInheritHandle = TRUE;
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    const FileHandle out(CreateFileA(outPath.c_str(), GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr));
-    const FileHandle err(CreateFileA(errPath.c_str(), GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr));
+    const FileHandle out(CreateFileW(Wide(outPath).c_str(), GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr));
+    const FileHandle err(CreateFileW(Wide(errPath).c_str(), GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr));
     const FileHandle in(CreateFileA("NUL", GENERIC_READ, share, &sa, OPEN_EXISTING, 0, nullptr));
     if (!out || !err || !in) return false;
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = in.get();
@@ -71,14 +72,15 @@ bool ChildProcess::StartWithOutput(const std::string& commandLine, const std::st
     return Launch(commandLine, currentDir, si, true);
 }
 
-bool ChildProcess::Launch(const std::string& commandLine, const std::string& currentDir, STARTUPINFOA& si,
+bool ChildProcess::Launch(const std::string& commandLine, const std::string& currentDir, STARTUPINFOW& si,
                           bool inherit) {
     if (process_) return false;
-    std::vector<char> cmd(commandLine.begin(), commandLine.end());
-    cmd.push_back('\0');
+    std::wstring cmd = Wide(commandLine);
+    cmd.push_back(L'\0');
+    const std::wstring dir = Wide(currentDir);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, inherit ? TRUE : FALSE, 0, nullptr,
-                        currentDir.empty() ? nullptr : currentDir.c_str(), &si, &pi)) {
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, inherit ? TRUE : FALSE, 0, nullptr,
+                        currentDir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
         return false;
     }
     KernelHandle thread(pi.hThread);

@@ -22,7 +22,8 @@ public:
     // Ends a process this one still owns before taking the other's.
     ChildProcess& operator=(ChildProcess&& other);
 
-    // CreateProcessA with the command line as given (the first token names
+    // CreateProcessW with the command line as given (UTF-8, as every
+    // text of the tests) (the first token names
     // the program); an empty folder means the test's own. False when the
     // process could not be started (or one is already owned).
     bool Start(const std::string& commandLine, const std::string& currentDir = std::string());
@@ -43,7 +44,7 @@ public:
     bool Terminate(uint32_t exitCode = 1);
 
 private:
-    bool Launch(const std::string& commandLine, const std::string& currentDir, STARTUPINFOA& si, bool inherit);
+    bool Launch(const std::string& commandLine, const std::string& currentDir, STARTUPINFOW& si, bool inherit);
 
     KernelHandle process_;
     DWORD pid_ = 0;

@@ -4,11 +4,13 @@
 
 #include "util/process/cmdline.h"
 #include "util/system/system_folders.h"
+#include "util/win/wide_path_win.h"
 
 namespace sampleengine {
 
 EngineOptions ReadEngineOptions() {
-    kv::SetCommandLineSource(GetCommandLineA(), kv::ModulePath());
+    // Wide, as the library keeps every path: in UTF-8.
+    kv::SetCommandLineSource(kv::Utf8FromWide(GetCommandLineW()), kv::ModulePath());
     EngineOptions o;
     o.token = kv::GetSwitch("/TH_ID=");
     o.originExe = kv::GetSwitch("/OriginExe=");

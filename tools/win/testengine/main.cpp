@@ -13,6 +13,7 @@
 #include "record.h"
 #include "switches.h"
 #include "util/win/owners_win.h"
+#include "wide.h"
 
 namespace {
 
@@ -68,9 +69,9 @@ private:
 };
 
 std::string ModulePath() {
-    char buf[MAX_PATH + 1];
-    const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-    return n == 0 || n >= sizeof buf ? std::string() : std::string(buf, n);
+    wchar_t buf[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, buf, 32768);
+    return n == 0 || n >= 32768 ? std::string() : Utf8Of(buf, int(n));
 }
 
 std::string FolderOf(const std::string& path) {
@@ -79,9 +80,9 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string CurrentDir() {
-    char buf[MAX_PATH + 1];
-    const DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
-    return n == 0 || n >= sizeof buf ? std::string() : std::string(buf, n);
+    wchar_t buf[32768];
+    const DWORD n = GetCurrentDirectoryW(32768, buf);
+    return n == 0 || n >= 32768 ? std::string() : Utf8Of(buf, int(n));
 }
 
 // The show state the starter asked for, or "none".
@@ -171,12 +172,11 @@ HWND WindowOfProcess(const std::string& cls, DWORD pid) {
 // (the stub must find the window as soon as the engine has ended), or 0.
 DWORD StartDialogHolder(const std::string& exePath, const std::string& token, DWORD ms) {
     std::string cmd = "\"" + exePath + "\" /TE_DIALOG_HOLDER=" + token + " /TE_DIALOGMS=" + std::to_string(ms);
-    std::vector<char> buf(cmd.begin(), cmd.end());
-    buf.push_back('\0');
-    STARTUPINFOA si{};
+    std::wstring buf = WideOf(cmd);
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
+    if (!CreateProcessW(WideOf(exePath).c_str(), &buf[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
     const kv::KernelHandle process(pi.hProcess);
     const kv::KernelHandle thread(pi.hThread);
     const std::string cls = kDialogClassPrefix + token;
@@ -244,7 +244,7 @@ bool InstallFiles(const std::vector<FolderEntry>& beside, const std::string& exe
     for (const FolderEntry& e : beside) {
         if (e.folder || lstrcmpiA(e.name.c_str(), self.c_str()) == 0) continue;
         const std::string to = target + "\\" + e.name;
-        const bool copied = CopyFileA((from + "\\" + e.name).c_str(), to.c_str(), FALSE) != 0;
+        const bool copied = CopyFileW(WideOf(from + "\\" + e.name).c_str(), WideOf(to).c_str(), FALSE) != 0;
         const std::string outcome = copied ? std::string("ok") : "failed " + std::to_string(GetLastError());
         lines += Line("Install", e.name + "|" + outcome);
         all = all && copied;
@@ -307,7 +307,7 @@ int RunEngine(const Switches& sw, const std::string& exePath, const std::string&
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    const std::string commandLine = GetCommandLineA();
+    const std::string commandLine = Utf8Of(GetCommandLineW());
     const std::string exePath = ModulePath();
     const std::string arguments = ArgumentsOf(commandLine, exePath);
     const Switches sw(arguments);

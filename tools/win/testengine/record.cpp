@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "util/win/owners_win.h"
+#include "wide.h"
 
 namespace kv::testengine {
 namespace {
@@ -45,18 +46,18 @@ bool LessNoCase(const FolderEntry& a, const FolderEntry& b) {
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
     std::vector<FolderEntry> entries;
-    WIN32_FIND_DATAA fd;
-    FindHandle find(FindFirstFileA((folder + "\\*").c_str(), &fd));
+    WIN32_FIND_DATAW fd;
+    FindHandle find(FindFirstFileW(WideOf(folder + "\\*").c_str(), &fd));
     if (!find) return entries;
     do {
         FolderEntry e;
-        e.name = fd.cFileName;
+        e.name = Utf8Of(fd.cFileName);
         if (e.name == "." || e.name == "..") continue;
         e.folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         e.size = uint64_t(fd.nFileSizeHigh) << 32 | fd.nFileSizeLow;
         e.dosTime = DosTimeOf(fd.ftLastWriteTime);
         entries.push_back(e);
-    } while (FindNextFileA(find.get(), &fd));
+    } while (FindNextFileW(find.get(), &fd));
     std::sort(entries.begin(), entries.end(), LessNoCase);
     return entries;
 }
@@ -78,7 +79,7 @@ std::string Line(const std::string& key, const std::string& value) { return key 
 bool AppendToFile(const std::string& path, const std::string& text) {
     // FILE_APPEND_DATA alone makes every write land at the end, even when
     // a second engine appends to the same record at the same time.
-    FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    FileHandle file(CreateFileW(WideOf(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;

@@ -12,6 +12,7 @@
 
 #include "../testengine/record.h"
 #include "../testengine/switches.h"
+#include "../testengine/wide.h"
 #include "product_record.h"
 #include "util/win/owners_win.h"
 
@@ -63,9 +64,9 @@ void Record(const std::string& event, const kv::testproduct::Fields& fields) {
 }
 
 std::string ModulePath() {
-    char buf[MAX_PATH + 1];
-    const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-    return n == 0 || n >= sizeof buf ? std::string() : std::string(buf, n);
+    wchar_t buf[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, buf, 32768);
+    return n == 0 || n >= 32768 ? std::string() : kv::testengine::Utf8Of(buf, int(n));
 }
 
 std::string FolderOf(const std::string& path) {
@@ -77,7 +78,7 @@ std::string FolderOf(const std::string& path) {
 // empty when there is none.
 std::string ArgsFileText(const std::string& exePath) {
     const std::string path = FolderOf(exePath) + "\\" + kArgsFileName;
-    const kv::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    const kv::FileHandle file(CreateFileW(kv::testengine::WideOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return std::string();
     std::string text;
@@ -230,7 +231,7 @@ void RunLoop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    const std::string commandLine = GetCommandLineA();
+    const std::string commandLine = kv::testengine::Utf8Of(GetCommandLineW());
     const std::string exePath = ModulePath();
     const std::string arguments = kv::testengine::ArgumentsOf(commandLine, exePath);
     const std::string argsFile = Trimmed(ArgsFileText(exePath));

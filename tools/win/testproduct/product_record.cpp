@@ -22,14 +22,14 @@ std::string LocalTimeText() {
 }
 
 std::string OwnVersion() {
-    char path[MAX_PATH + 1];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path) return std::string();
+    wchar_t path[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, path, 32768);
+    if (n == 0 || n >= 32768) return std::string();
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
     if (size == 0) return std::string();
     std::vector<char> data(size);
-    if (!GetFileVersionInfoA(path, 0, size, data.data())) return std::string();
+    if (!GetFileVersionInfoW(path, 0, size, data.data())) return std::string();
     VS_FIXEDFILEINFO* info = nullptr;
     UINT length = 0;
     if (!VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&info), &length) || info == nullptr ||
