@@ -19,7 +19,9 @@ if(KV_STUB_TREE)
   # what the stub calls is kept across all our files. One partition,
   # because GCC 12 stops with an internal error (binds_to_current_def_p)
   # when it splits this program into several.
-  set(KV_LTO_FLAGS -flto)
+  # No type information: nothing asks for a type at run time (exceptions
+  # still get what they need to be caught).
+  set(KV_LTO_FLAGS -flto -fno-rtti)
   set(KV_LTO_LINK_FLAGS -flto -flto-partition=one)
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/stub_prefix.h>")
   kv_win_library(kvwin_lto ${KV_LTO_FLAGS})
