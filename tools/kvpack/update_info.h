@@ -51,7 +51,7 @@ struct UpdateInfoSpec {
 // the agent's 32 bits until 2068).
 int32_t FreshStamp();
 
-// The ".info" text of the spec; false with `error` when the input is
+// The ".info" text the agent reads; false with `error` when the input is
 // inconsistent (a missing file, a version that is not one, a method the
 // agent does not know, a version not above the previous one, ...).
 bool MakeUpdateInfo(const UpdateInfoSpec& spec, std::string& text, std::string& error);

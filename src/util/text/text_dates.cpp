@@ -6,21 +6,10 @@
 #include "util/system/clock.h"
 #include "util/text/field_list.h"
 #include "util/text/locale_seps.h"
+#include "util/text/text_numbers.h"
 
 namespace kv {
 namespace {
-
-std::string Two(int v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
-}
-
-std::string Four(int v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d", v);
-    return buf;
-}
 
 bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -37,7 +26,7 @@ bool DecodeOrNow(double t, DateTimeParts& parts) {
 
 std::string TimeOfDayText(const DateTimeParts& p) {
     const char sep = LocaleTimeSeparator();
-    return Two(p.hour) + sep + Two(p.minute) + sep + Two(p.second);
+    return ZeroPadInt(p.hour, 2) + sep + ZeroPadInt(p.minute, 2) + sep + ZeroPadInt(p.second, 2);
 }
 
 }  // namespace
@@ -81,7 +70,7 @@ namespace {
 
 std::string DateTextOf(const DateTimeParts& p) {
     static const char kMonths[] = "||JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|";
-    return Two(p.day) + '-' + FieldList::Get(kMonths, p.month) + '-' + Four(p.year);
+    return ZeroPadInt(p.day, 2) + '-' + FieldList::Get(kMonths, p.month) + '-' + ZeroPadInt(p.year, 4);
 }
 
 }  // namespace
@@ -102,8 +91,8 @@ std::string TimestampText(bool longYear, double t) {
     DateTimeParts p;
     if (!DecodeOrNow(t, p)) return std::string();
     const char sep = LocaleDateSeparator();
-    const std::string year = longYear ? Four(p.year) : Two(p.year % 100);
-    return Two(p.day) + sep + Two(p.month) + sep + year + ' ' + TimeOfDayText(p);
+    const std::string year = longYear ? ZeroPadInt(p.year, 4) : ZeroPadInt(p.year % 100, 2);
+    return ZeroPadInt(p.day, 2) + sep + ZeroPadInt(p.month, 2) + sep + year + ' ' + TimeOfDayText(p);
 }
 
 namespace {
