@@ -224,6 +224,11 @@ TEST(FieldListTrimEmpty, Table) {
         {"|a|", true, true, "|a|"},
         {"||", true, false, ""},       // one character left: empty
         {"||", false, false, "||"},
+        {"||a", true, true, "||a"},    // not closed: no fields to trim
+        // Only the fields before a code 0 count; the rest stay as they are.
+        {std::string("||\0||", 5), true, true, std::string("|\0||", 4)},
+        {std::string("|a||\0b||", 8), true, true, std::string("|a|\0b||", 7)},
+        {"|" + std::string(3000, '|') + "a" + std::string(3000, '|'), true, true, "|a|"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FieldList::TrimEmpty(c.list, c.atEnd, c.atStart), c.expected) << c.list;

@@ -10,6 +10,9 @@ namespace {
 
 std::string g_rawCommandLine;
 std::string g_programPath;
+// The argument text of the source above, read once: every switch lookup
+// starts from it.
+std::string g_argumentText;
 
 std::string RemoveAll(std::string text, char c) {
     std::string out;
@@ -24,6 +27,7 @@ std::string RemoveAll(std::string text, char c) {
 void SetCommandLineSource(const std::string& rawCommandLine, const std::string& programPath) {
     g_rawCommandLine = rawCommandLine;
     g_programPath = programPath;
+    g_argumentText = ArgumentTextOf(rawCommandLine, programPath);
 }
 
 const std::string& RawCommandLine() { return g_rawCommandLine; }
@@ -48,7 +52,7 @@ std::string ArgumentTextOf(const std::string& raw, const std::string& programPat
     return Trim(rest);
 }
 
-std::string ArgumentText() { return ArgumentTextOf(g_rawCommandLine, g_programPath); }
+std::string ArgumentText() { return g_argumentText; }
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "util/text/field_list.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
@@ -231,11 +232,22 @@ std::string FieldList::Distinct(const std::string& list) {
 }
 
 std::string FieldList::TrimEmpty(const std::string& list, bool atEnd, bool atStart) {
-    std::string r = list;
+    // Only the fields Count sees (those before a code 0) are trimmed: the
+    // empty run that ends at the last of them, and the one that starts the
+    // list. One split and one join, however many fields go.
+    const int counted = Count(list);
+    if (counted == 0 || !(atEnd || atStart)) return list.size() == 1 ? std::string() : list;
+    std::vector<std::string> fields = Fields(list);
+    size_t end = size_t(counted);
     if (atEnd)
-        for (int i = Count(r) - 1; i >= 0 && Get(r, i).empty(); --i) r = Delete(r, i);
+        while (end > 0 && fields[end - 1].empty()) --end;
+    size_t begin = 0;
     if (atStart)
-        while (Count(r) > 0 && Get(r, 0).empty()) r = Delete(r, 0);
+        while (begin < end && fields[begin].empty()) ++begin;
+    if (begin == 0 && end == size_t(counted)) return list;
+    fields.erase(fields.begin() + std::ptrdiff_t(end), fields.begin() + counted);
+    fields.erase(fields.begin(), fields.begin() + std::ptrdiff_t(begin));
+    const std::string r = Join(fields, list[0]);
     return r.size() == 1 ? std::string() : r;
 }
 
