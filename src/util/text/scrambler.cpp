@@ -36,6 +36,21 @@ void XorRunningKey(std::string& bytes, uint8_t key) {
     }
 }
 
+// The byte a pair of digits stands for, read as HexToInt64 reads the pair
+// (a blank beside a digit ignored, "0x" and two blanks zero, anything else
+// 0xFF) but without copying it: a long text decodes in one pass.
+uint8_t PairByte(char high, char low) {
+    if (high == '0' && (low == 'x' || low == 'X')) return 0;
+    int value = 0;
+    for (const char c : {high, low}) {
+        if (uint8_t(c) <= ' ') continue;
+        const int d = DigitValue(c);
+        if (d < 0) return 0xFF;
+        value = value << 4 | d;
+    }
+    return uint8_t(value);
+}
+
 }  // namespace
 
 std::string ScrambleText(const std::string& text, bool encode, bool hex) {
@@ -83,8 +98,7 @@ std::string HexEncode(const std::string& text, bool spaced, bool prefixed) {
 std::string HexDecode(const std::string& digits) {
     std::string out;
     out.reserve(digits.size() / 2);
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        out.push_back(char(uint8_t(HexToInt64(digits.substr(i, 2), -1) & 0xFF)));
+    for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(char(PairByte(digits[i], digits[i + 1])));
     return out;
 }
 
