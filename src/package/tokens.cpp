@@ -57,7 +57,7 @@ bool TryDescrambleToken(const std::string& scrambled, std::string& clear) {
     std::string d;
     d.reserve(shifted.size() / 2 + 1);
     for (size_t i = 0; i < shifted.size(); i += 2)
-        d.push_back(char(uint8_t(HexToInt64(shifted.substr(i, 2), -1) & 0xFF)));
+        d.push_back(char(HexPairByte(shifted, i)));
 
     const size_t len = d.size();
     if (len <= 4) return false;

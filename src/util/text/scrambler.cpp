@@ -36,21 +36,6 @@ void XorRunningKey(std::string& bytes, uint8_t key) {
     }
 }
 
-// The byte a pair of digits stands for, read as HexToInt64 reads the pair
-// (a blank beside a digit ignored, "0x" and two blanks zero, anything else
-// 0xFF) but without copying it: a long text decodes in one pass.
-uint8_t PairByte(char high, char low) {
-    if (high == '0' && (low == 'x' || low == 'X')) return 0;
-    int value = 0;
-    for (const char c : {high, low}) {
-        if (uint8_t(c) <= ' ') continue;
-        const int d = DigitValue(c);
-        if (d < 0) return 0xFF;
-        value = value << 4 | d;
-    }
-    return uint8_t(value);
-}
-
 }  // namespace
 
 std::string ScrambleText(const std::string& text, bool encode, bool hex) {
@@ -98,8 +83,22 @@ std::string HexEncode(const std::string& text, bool spaced, bool prefixed) {
 std::string HexDecode(const std::string& digits) {
     std::string out;
     out.reserve(digits.size() / 2);
-    for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(char(PairByte(digits[i], digits[i + 1])));
+    for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(char(HexPairByte(digits, i)));
     return out;
+}
+
+// Without copying the pair: a long text decodes in one pass.
+uint8_t HexPairByte(const std::string& digits, size_t at) {
+    const size_t end = at + 2 < digits.size() ? at + 2 : digits.size();
+    if (end - at == 2 && digits[at] == '0' && (digits[at + 1] == 'x' || digits[at + 1] == 'X')) return 0;
+    int value = 0;
+    for (size_t i = at; i < end; ++i) {
+        if (uint8_t(digits[i]) <= ' ') continue;  // blanks around a digit, as the trimming drops them
+        const int d = DigitValue(digits[i]);
+        if (d < 0) return 0xFF;
+        value = value << 4 | d;
+    }
+    return uint8_t(value);
 }
 
 int64_t HexToInt64(const std::string& text, int64_t def) {

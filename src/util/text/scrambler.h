@@ -2,6 +2,7 @@
 // The light text scrambler ("Scrambled=01" + key character + the text
 // XORed with a running key) and the hexadecimal helpers that let such a
 // text travel as plain digits. Texts are byte strings; nothing here fails.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,10 @@ std::string HexEncode(const std::string& text, bool spaced, bool prefixed);
 // The bytes of consecutive digit pairs (an odd last character is ignored);
 // a pair that is not a hexadecimal number gives the byte 255.
 std::string HexDecode(const std::string& digits);
+
+// The byte of the pair of digits at `at` (or of the one character left
+// there), read as HexToInt64 reads it, with 255 for what is no number.
+uint8_t HexPairByte(const std::string& digits, size_t at);
 
 // The text as a hexadecimal number: an optional leading "0x" (any case),
 // then trimmed, digits in any case. Empty (after that) gives 0; any other
