@@ -5,6 +5,8 @@
 // Portable: the settings come through AgentSettings.
 #include <cstdint>
 
+#include "autoupdate/probe_schedule.h"
+
 namespace kv {
 
 // The settings the commands read and write (package/agent_settings.h in the
@@ -23,6 +25,10 @@ public:
     // With their readable twins.
     virtual void WriteProbeSecondsLast(int64_t time) = 0;
     virtual void WriteReAskSecondsLast(int64_t time) = 0;
+    // The probe schedule: the plan of the next timed probe and the state it
+    // rests on (none by default).
+    virtual ProbePlan NextProbePlan() { return ProbePlan(); }
+    virtual ProbeState ProbeScheduleState() { return ProbeState(); }
 };
 
 enum class AgentCommandKind {
