@@ -125,8 +125,8 @@ bool ParseHttpDate(const std::string& text, int64_t nowUnix, int64_t& unixSecond
         const int64_t latest = YearOf(nowUnix) + 50;
         f.year = latest - ((latest - f.year) % 100 + 100) % 100;
     }
-    if (f.year < 1 || f.day < 1 || f.day > DaysInMonth(f.year, f.month) || f.hour > 23 || f.minute > 59 ||
-        f.second > 60)
+    if (f.year < 1 || f.year > 9999 || f.day < 1 || f.day > DaysInMonth(f.year, f.month) || f.hour > 23 ||
+        f.minute > 59 || f.second > 60)
         return false;
     if (f.second == 60) f.second = 59;
     const int64_t dayValue = DayValueFromCivil(f.year, f.month, f.day);

@@ -11,9 +11,10 @@ namespace kv {
 //   "Sun, 06 Nov 1994 08:49:37 GMT"    the preferred form
 //   "Sunday, 06-Nov-94 08:49:37 GMT"   the obsolete form with a two-digit year
 //   "Sun Nov  6 08:49:37 1994"         the C library's form
-// The day name must be the date's own; the second may be 60 (a leap
-// second, read as 59). A two-digit year is the latest year with those
-// digits that is not more than 50 years after `nowUnix`. True with
+// The day name must be the date's own and the year within 1 to 9999; the
+// second may be 60 (a leap second, read as 59). A two-digit year is the
+// latest year with those digits that is not more than 50 years after
+// `nowUnix`. True with
 // `unixSeconds` (seconds since 1 January 1970, UTC) set; false for any
 // other text, which leaves it alone.
 bool ParseHttpDate(const std::string& text, int64_t nowUnix, int64_t& unixSeconds);

@@ -67,6 +67,9 @@ TEST(HttpDate, ThreeFormsAndWhatIsRefused) {
         EXPECT_EQ(ParseHttpDate(c.text, kNow, unix), c.valid) << c.text;
         EXPECT_EQ(unix, c.valid ? c.unix : -12345) << c.text;
     }
+    // Against a clock at the end of time a two-digit year would pass 9999.
+    int64_t late = 0;
+    EXPECT_FALSE(ParseHttpDate("Sunday, 13-Dec-26 02:04:00 GMT", INT64_MAX, late));
     // A zero inside the text is not the end of it.
     int64_t unix = 0;
     EXPECT_FALSE(ParseHttpDate(std::string("Sun, 06 Nov 1994 08:49:37 GMT\0", 30), kNow, unix));
