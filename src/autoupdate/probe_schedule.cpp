@@ -89,16 +89,22 @@ ProbePlan PlanTimedProbe(int64_t interval, const ProbeState& state, int64_t now,
         plan.reason = ProbeReason::BackOff;
     }
     plan.due = AddSaturated(state.last, wait);
-    if (rules.spread && plan.reason == ProbeReason::Interval) {
+    // The retries after failures are spread too: the fleet keeps its pace
+    // (a strict interval after a failure would crowd the next one).
+    if (rules.spread) {
         const int64_t spread = ProbeSpread(interval, state.offset, state.last);
-        if (spread > 0) {
-            plan.due = AddSaturated(plan.due, spread);
-            plan.reason = ProbeReason::Spread;
-        }
+        plan.due = AddSaturated(plan.due, spread);
+        if (spread > 0 && plan.reason == ProbeReason::Interval) plan.reason = ProbeReason::Spread;
     }
-    if (notBefore && state.notBefore > plan.due) {
-        plan.due = rules.spread ? AtOwnPlace(state.notBefore, interval, state.offset) : state.notBefore;
-        plan.reason = NotBeforeReason(state);
+    // After a time the server set, at the agent's own place: the agents it
+    // sent away at once do not all return at once, nor those whose
+    // back-off ends just after it.
+    if (notBefore) {
+        const int64_t after = rules.spread ? AtOwnPlace(state.notBefore, interval, state.offset) : state.notBefore;
+        if (after > plan.due) {
+            plan.due = after;
+            plan.reason = NotBeforeReason(state);
+        }
     }
     return plan;
 }

@@ -13,10 +13,11 @@
 // that follows from the offset and the last probe (the same plan after a
 // restart of the agent, and for kvctl). Failed probes back off: the
 // interval doubles for each failure in a row, up to a day (never below the
-// interval); a success resets it. A server that answers 429 or 503 with
+// interval), spread the same way; a success resets it. A server that answers 429 or 503 with
 // Retry-After sets a time before which no timed probe comes; the probe
-// then comes at the agent's own place after that time, so that the agents
-// a server sent away do not all return at the same second. A requested
+// then comes at the agent's own place after that time (or at the end of
+// the back-off, when later), so that the agents a server sent away do not
+// all return at the same second. A requested
 // check ignores all this and probes at once.
 #include <cstdint>
 #include <string>

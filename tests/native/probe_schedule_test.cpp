@@ -91,9 +91,11 @@ TEST(ProbeSchedule, TheSpreadIsUpToATenthLaterAndTheSameForTheSameProbe) {
     EXPECT_GT(seen.size(), 95u);
     // The same agent's next probe takes another share.
     EXPECT_NE(ProbeSpread(kHour, 123, kNow), ProbeSpread(kHour, 123, kNow + kHour + 100));
-    // No spread below ten seconds, nor for failed probes.
+    // No spread below ten seconds; the back-off's retries are spread too.
     EXPECT_EQ(ProbeSpread(9, 123, kNow), 0);
-    EXPECT_EQ(PlanTimedProbe(kHour, State(kNow, 0, 1, 123), kNow, kOn).due, kNow + kHour);
+    const ProbePlan retry = PlanTimedProbe(kHour, State(kNow, 0, 2, 123), kNow, kOn);
+    EXPECT_EQ(retry.due, kNow + 2 * kHour + ProbeSpread(kHour, 123, kNow));
+    EXPECT_EQ(retry.reason, ProbeReason::BackOff);
 }
 
 TEST(ProbeSchedule, OwnPlaceInTheInterval) {
