@@ -9,6 +9,7 @@
 #include "util/crypto/random.h"
 #include "util/files/file_exists.h"
 #include "util/system/clock.h"
+#include "util/text/text_numbers.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 
@@ -24,14 +25,19 @@ std::string PlanText(const ProbePlan& plan) {
     return ReadableTimeText(plan.due) + " (" + ProbeReasonText(plan.reason) + ")";
 }
 
+// The same words on the trace channel and in the run log.
+void Note(const std::string& text) {
+    TraceLine(ProcessIdText() + " " + text);
+    LogLine(text);
+}
+
 }  // namespace
 
 void NoteProbePlan(const ProbePlan& plan) {
     if (g_planTraced && plan.due == g_tracedPlan.due && plan.reason == g_tracedPlan.reason) return;
     g_tracedPlan = plan;
     g_planTraced = true;
-    TraceLine(ProcessIdText() + " ProbePlan: next " + PlanText(plan));
-    LogLine("Next probe: " + PlanText(plan));
+    Note("Next probe: " + PlanText(plan));
 }
 
 namespace {
@@ -60,8 +66,7 @@ ProbeState StoredProbeState(int64_t interval, int64_t now) {
     const ProbeState drawn = WithDrawnOffset(state, RandomRange64(0, kProbeOffsetScale - 1), interval, now);
     WriteProbeOffset(drawn.offset);
     if (drawn.notBefore != state.notBefore) WriteProbeNotBefore(drawn.notBefore);
-    TraceLine(ProcessIdText() + " ProbeOffset drawn: " + std::to_string(drawn.offset));
-    LogLine("ProbeOffset drawn: " + std::to_string(drawn.offset));
+    Note("ProbeOffset drawn: " + IntToStr(drawn.offset));
     return drawn;
 }
 
@@ -86,24 +91,23 @@ ProbePlan CurrentProbePlan() {
 void RecordProbeOutcome(bool fetched, int64_t now) {
     if (CheckTestMode(false)) return;
     const ProbeState before = StoredProbeState(ProbeSecondsInterval(), now);
-    std::string outcome = fetched ? "succeeded" : "failed";
+    std::string outcome = fetched ? "Probe succeeded" : "Probe failed";
     int64_t retryAfter = -1;
     const HttpRefusal& refusal = LastHttpRefusal();
     if (!fetched && refusal.status != 0) {
-        outcome += " (HTTP " + std::to_string(refusal.status) + ")";
+        outcome += " (HTTP " + IntToStr(refusal.status) + ")";
         if (StatusTakesRetryAfter(refusal.status) && !refusal.retryAfter.empty()) {
             const RetryAfter wait = ParseRetryAfter(refusal.retryAfter, UnixSecondsNow());
-            outcome += ", Retry-After \"" + refusal.retryAfter + "\": " +
-                       (wait.valid ? RetryAfterText(wait) : "invalid, ignored");
+            outcome += ", Retry-After \"" + refusal.retryAfter + "\": ";
+            outcome += wait.valid ? RetryAfterText(wait) : "invalid, ignored";
             if (wait.valid) retryAfter = wait.seconds;
         }
     }
     const ProbeState after = AfterProbe(before, now, fetched, retryAfter);
     if (after.failures != before.failures) WriteProbeFailures(after.failures);
     if (after.notBefore != before.notBefore) WriteProbeNotBefore(after.notBefore);
-    if (!fetched) outcome += ", " + std::to_string(after.failures) + " in a row";
-    TraceLine(ProcessIdText() + " Probe " + outcome);
-    LogLine("Probe " + outcome);
+    if (!fetched) outcome += ", " + IntToStr(after.failures) + " in a row";
+    Note(outcome);
     CurrentProbePlan();
 }
 

@@ -14,42 +14,13 @@ const char* const kShortDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sa
 const char* const kLongDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Reads the text left to right; every step checks what is left.
-class Reader {
-public:
-    explicit Reader(const std::string& text) : text_(text) {}
+// The three forms as patterns: 'a' a day's short name, 'A' its long name,
+// 'b' a month's name, 'd' two digits of the day, 'e' the day as a blank
+// and a digit or two digits, 'y' a two-digit year, 'Y' a four-digit year,
+// 'h', 'm', 's' two digits each; any other character stands for itself.
+const char* const kForms[3] = {"a, d b Y h:m:s GMT", "A, d-b-y h:m:s GMT", "a b e h:m:s Y"};
 
-    bool Literal(const char* word) {
-        size_t i = 0;
-        for (; word[i] != '\0'; ++i)
-            if (at_ + i >= text_.size() || text_[at_ + i] != word[i]) return false;
-        at_ += i;
-        return true;
-    }
-    // Exactly `count` decimal digits.
-    bool Digits(int count, int& value) {
-        value = 0;
-        for (int i = 0; i < count; ++i) {
-            if (at_ >= text_.size() || text_[at_] < '0' || text_[at_] > '9') return false;
-            value = value * 10 + (text_[at_++] - '0');
-        }
-        return true;
-    }
-    // One of `names`; its index.
-    bool Name(const char* const* names, int count, int& index) {
-        for (index = 0; index < count; ++index) {
-            const size_t before = at_;
-            if (Literal(names[index])) return true;
-            at_ = before;
-        }
-        return false;
-    }
-    bool AtEnd() const { return at_ == text_.size(); }
-
-private:
-    const std::string& text_;
-    size_t at_ = 0;
-};
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -58,44 +29,61 @@ int DaysInMonth(int64_t year, int month) {
     return month == 2 && IsLeap(year) ? 29 : days[month - 1];
 }
 
-// "HH:MM:SS".
-bool TimeOfDay(Reader& r, int& hour, int& minute, int& second) {
-    return r.Digits(2, hour) && r.Literal(":") && r.Digits(2, minute) && r.Literal(":") && r.Digits(2, second);
+// The index of the name of `names` that `text` holds at `at`, moving past it.
+int NameAt(const std::string& text, size_t& at, const char* const* names, int count) {
+    for (int i = 0; i < count; ++i) {
+        const size_t n = std::char_traits<char>::length(names[i]);
+        if (text.compare(at, n, names[i]) == 0) {
+            at += n;
+            return i;
+        }
+    }
+    return -1;
 }
 
 struct Fields {
     int weekday = -1;
     int64_t year = 0;
     int month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool twoDigitYear = false;
 };
 
-// "Sun, 06 Nov 1994 08:49:37 GMT"
-bool PreferredForm(const std::string& text, Fields& f) {
-    Reader r(text);
-    int year = 0;
-    return r.Name(kShortDays, 7, f.weekday) && r.Literal(", ") && r.Digits(2, f.day) && r.Literal(" ") &&
-           r.Name(kMonths, 12, f.month) && r.Literal(" ") && r.Digits(4, year) && r.Literal(" ") &&
-           TimeOfDay(r, f.hour, f.minute, f.second) && r.Literal(" GMT") && r.AtEnd() && (f.year = year, true);
-}
-
-// "Sunday, 06-Nov-94 08:49:37 GMT"; the century comes later.
-bool ObsoleteForm(const std::string& text, Fields& f) {
-    Reader r(text);
-    int year = 0;
-    return r.Name(kLongDays, 7, f.weekday) && r.Literal(", ") && r.Digits(2, f.day) && r.Literal("-") &&
-           r.Name(kMonths, 12, f.month) && r.Literal("-") && r.Digits(2, year) && r.Literal(" ") &&
-           TimeOfDay(r, f.hour, f.minute, f.second) && r.Literal(" GMT") && r.AtEnd() && (f.year = year, true);
-}
-
-// "Sun Nov  6 08:49:37 1994": the day is a blank and one digit, or two digits.
-bool LibraryForm(const std::string& text, Fields& f) {
-    Reader r(text);
-    int year = 0;
-    if (!r.Name(kShortDays, 7, f.weekday) || !r.Literal(" ") || !r.Name(kMonths, 12, f.month) || !r.Literal(" "))
-        return false;
-    if (!(r.Literal(" ") ? r.Digits(1, f.day) : r.Digits(2, f.day))) return false;
-    return r.Literal(" ") && TimeOfDay(r, f.hour, f.minute, f.second) && r.Literal(" ") && r.Digits(4, year) &&
-           r.AtEnd() && (f.year = year, true);
+// Reads `text` as the pattern `form`, all of it.
+bool ReadForm(const std::string& text, const char* form, Fields& f) {
+    size_t at = 0;
+    for (; *form != '\0'; ++form) {
+        const char p = *form;
+        int digits = 0;
+        int* field = nullptr;
+        switch (p) {
+            case 'a': f.weekday = NameAt(text, at, kShortDays, 7); if (f.weekday < 0) return false; continue;
+            case 'A': f.weekday = NameAt(text, at, kLongDays, 7); if (f.weekday < 0) return false; continue;
+            case 'b': f.month = NameAt(text, at, kMonths, 12) + 1; if (f.month < 1) return false; continue;
+            case 'e':
+                if (at < text.size() && text[at] == ' ') ++at, digits = 1;
+                else digits = 2;
+                field = &f.day;
+                break;
+            case 'd': digits = 2, field = &f.day; break;
+            case 'h': digits = 2, field = &f.hour; break;
+            case 'm': digits = 2, field = &f.minute; break;
+            case 's': digits = 2, field = &f.second; break;
+            case 'y': digits = 2, f.twoDigitYear = true; break;
+            case 'Y': digits = 4; break;
+            default:
+                if (at >= text.size() || text[at] != p) return false;
+                ++at;
+                continue;
+        }
+        int value = 0;
+        for (int i = 0; i < digits; ++i, ++at) {
+            if (at >= text.size() || !IsDigit(text[at])) return false;
+            value = value * 10 + (text[at] - '0');
+        }
+        if (field != nullptr) *field = value;
+        else f.year = value;
+    }
+    return at == text.size();
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -112,14 +100,14 @@ int64_t YearOf(int64_t unixSeconds) {
 
 bool ParseHttpDate(const std::string& text, int64_t nowUnix, int64_t& unixSeconds) {
     Fields f;
-    bool twoDigitYear = false;
-    if (!PreferredForm(text, f) && !LibraryForm(text, f)) {
-        f = Fields();
-        if (!ObsoleteForm(text, f)) return false;
-        twoDigitYear = true;
-    }
-    ++f.month;  // from an index
-    if (twoDigitYear) {
+    bool read = false;
+    for (const char* form : kForms)
+        if (!read) {
+            f = Fields();
+            read = ReadForm(text, form, f);
+        }
+    if (!read) return false;
+    if (f.twoDigitYear) {
         // The latest year ending in these digits that lies no more than 50
         // years ahead of now.
         const int64_t latest = YearOf(nowUnix) + 50;

@@ -1,6 +1,7 @@
 #include "inet/retry_after.h"
 
 #include "inet/http_date.h"
+#include "util/text/text_numbers.h"
 
 namespace kv {
 namespace {
@@ -48,7 +49,7 @@ bool StatusTakesRetryAfter(uint32_t status) { return status == 429 || status == 
 
 std::string RetryAfterText(const RetryAfter& wait) {
     if (!wait.valid) return "invalid";
-    std::string text = std::to_string(wait.seconds) + " s";
+    std::string text = IntToStr(wait.seconds) + " s";
     if (wait.date) text += " (date)";
     if (wait.capped) text += " (capped)";
     return text;
