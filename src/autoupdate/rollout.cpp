@@ -13,10 +13,16 @@ bool NumberWithin(const std::string& text, int64_t low, int64_t high, int32_t& v
     return true;
 }
 
-std::string KeyText(const char* key, const std::string& text, bool valid, const std::string& readAs) {
-    std::string out = std::string(key) + "=" + (text.empty() ? "(none)" : text);
-    if (!valid) out += " (unreadable: taken as " + readAs + ")";
-    return out;
+// "key=text", "key=(none)" when missing, with what an unreadable text is
+// taken as.
+void AppendKey(std::string& out, const char* key, const std::string& text, bool valid, char readAs) {
+    out += key;
+    out += '=';
+    out += text.empty() ? "(none)" : text.c_str();
+    if (valid) return;
+    out += " (unreadable: taken as ";
+    out += readAs;
+    out += ')';
 }
 
 }  // namespace
@@ -72,20 +78,24 @@ RolloutVerdict DecideRollout(const RolloutStage& stage, int32_t bucket) {
     return bucket < stage.percent ? RolloutVerdict::Offered : RolloutVerdict::NotYet;
 }
 
-std::string RolloutDecisionText(const RolloutStage& stage, int32_t bucket, const std::string& bucketFrom,
+std::string RolloutDecisionText(const RolloutStage& stage, int32_t bucket, const char* bucketFrom,
                                 RolloutVerdict verdict) {
-    std::string text = KeyText("RolloutPercent", stage.percentText, stage.percentValid, "0") + " " +
-                       KeyText("Halted", stage.haltedText, stage.haltedValid, "1");
-    if (bucket >= 0) text += " RolloutBucket=" + std::to_string(bucket) + " (" + bucketFrom + ")";
-    switch (verdict) {
-        case RolloutVerdict::Halted:
-            return text + ": halted, offered to nobody";
-        case RolloutVerdict::NotYet:
-            return text + ": not offered, the bucket is not below the percentage";
-        case RolloutVerdict::Offered:
-            break;
+    std::string text;
+    AppendKey(text, "RolloutPercent", stage.percentText, stage.percentValid, '0');
+    text += ' ';
+    AppendKey(text, "Halted", stage.haltedText, stage.haltedValid, '1');
+    if (bucket >= 0) {
+        text += " RolloutBucket=";
+        text += std::to_string(bucket);
+        text += " (";
+        text += bucketFrom;
+        text += ')';
     }
-    return text + (bucket >= 0 ? ": offered, the bucket is below the percentage" : ": offered to every machine");
+    text += verdict == RolloutVerdict::Halted   ? ": halted, offered to nobody"
+            : verdict == RolloutVerdict::NotYet ? ": not offered, the bucket is not below the percentage"
+            : bucket >= 0                       ? ": offered, the bucket is below the percentage"
+                                                : ": offered to every machine";
+    return text;
 }
 
 }  // namespace kv

@@ -88,7 +88,7 @@ const char* BucketSourceText(BucketSource source);
 // verdict with its reason, e.g. "RolloutPercent=25 Halted=0
 // RolloutBucket=40 (stored): not offered, the bucket is not below the
 // percentage".
-std::string RolloutDecisionText(const RolloutStage& stage, int32_t bucket, const std::string& bucketFrom,
+std::string RolloutDecisionText(const RolloutStage& stage, int32_t bucket, const char* bucketFrom,
                                 RolloutVerdict verdict);
 
 }  // namespace kv
