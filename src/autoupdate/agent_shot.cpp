@@ -1,6 +1,5 @@
 #include "autoupdate/agent_shot.h"
 
-
 #include "autoupdate/eligibility.h"
 #include "util/text/text_utils.h"
 
