@@ -4,6 +4,9 @@
 // probe and re-ask settings, the override entries and the control state.
 // Portable: the settings come through AgentSettings.
 #include <cstdint>
+#include <string>
+
+#include "autoupdate/probe_schedule.h"
 
 namespace kv {
 
@@ -23,6 +26,12 @@ public:
     // With their readable twins.
     virtual void WriteProbeSecondsLast(int64_t time) = 0;
     virtual void WriteReAskSecondsLast(int64_t time) = 0;
+    // RolloutBucket as stored; empty when none.
+    virtual std::string RolloutBucketText() = 0;
+    // The probe schedule: the plan of the next timed probe and the state it
+    // rests on (none by default).
+    virtual ProbePlan NextProbePlan() { return ProbePlan(); }
+    virtual ProbeState ProbeScheduleState() { return ProbeState(); }
 };
 
 enum class AgentCommandKind {

@@ -63,10 +63,17 @@ constexpr uint32_t AgentCmdSetProbeInterval = 12;      // write
 constexpr uint32_t AgentCmdSetReAskInterval = 13;      // write
 constexpr uint32_t AgentCmdSetProbeLast = 14;          // write, with its readable twin
 constexpr uint32_t AgentCmdSetReAskLast = 15;          // write, with its readable twin
+constexpr uint32_t AgentCmdRolloutBucket = 19;         // read: the stored rollout bucket; -1: none yet
 constexpr uint32_t AgentCmdFirstOverride = 20;         // 20..25: override entries 0..5
 constexpr uint32_t AgentCmdLastOverride = 25;
 constexpr uint32_t AgentCmdShutDown = 30;              // the shutdown countdown
 constexpr uint32_t AgentCmdCheckNow = 31;              // a check; argument 2: a requested test cycle
 constexpr uint32_t AgentCmdInfoFileOnly = 32;          // one fetch of the information file
+// The probe schedule (autoupdate/probe_schedule.h), reads:
+constexpr uint32_t AgentCmdNextProbe = 35;             // the next timed probe (a time; 0: none)
+constexpr uint32_t AgentCmdNextProbeReason = 36;       // why then (ProbeReason)
+constexpr uint32_t AgentCmdProbeFailures = 37;         // failed probes in a row
+constexpr uint32_t AgentCmdProbeOffset = 38;           // the drawn offset, millionths of the interval
+constexpr uint32_t AgentCmdProbeNotBefore = 39;        // no timed probe before (a time; 0: none)
 
 }  // namespace kv
