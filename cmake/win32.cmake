@@ -20,8 +20,10 @@ if(KV_STUB_TREE)
   # because GCC 12 stops with an internal error (binds_to_current_def_p)
   # when it splits this program into several.
   # No type information: nothing asks for a type at run time (exceptions
-  # still get what they need to be caught).
-  set(KV_LTO_FLAGS -flto -fno-rtti)
+  # still get what they need to be caught). No locks around the first use
+  # of a function's static: the stub runs on one thread (its waits and
+  # downloads are driven by its window's timer and message loop).
+  set(KV_LTO_FLAGS -flto -fno-rtti -fno-threadsafe-statics)
   set(KV_LTO_LINK_FLAGS -flto -flto-partition=one)
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/stub_prefix.h>")
   kv_win_library(kvwin_lto ${KV_LTO_FLAGS})

@@ -1,8 +1,7 @@
 #include "inet/bytes_rate.h"
 
-#include <cstdio>
-
 #include "util/system/clock.h"
+#include "util/text/exact_decimal.h"
 #include "util/text/text_numbers.h"
 
 namespace kv {
@@ -25,12 +24,11 @@ uint64_t SumAfterFirst(const std::array<uint32_t, N>& history) {
     return sum;
 }
 
-// Two decimals with '.', whatever the user's locale (the C library's
-// conversion is not locale-bound here: the program never sets a locale).
+// Two decimals with '.', whatever the user's locale; empty when longer
+// than 63 characters, as it always was.
 std::string TwoDecimals(double value) {
-    char text[64];
-    const int n = std::snprintf(text, sizeof text, "%.2f", value);
-    return n > 0 && size_t(n) < sizeof text ? std::string(text, size_t(n)) : std::string();
+    const std::string text = FixedPointText(value, 2);
+    return text.size() < 64 ? text : std::string();
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <zlib.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
+#include "util/text/exact_decimal.h"
 #include "util/text/field_list.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
@@ -60,9 +60,7 @@ std::string SegmentBaseName(const std::string& firstPath) {
 }
 
 std::string SegmentFileName(const std::string& base, int number) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, ".%03d", number);
-    return base + digits;
+    return base + "." + PaddedIntText(number, 3, '0');
 }
 
 std::string DiskPromptText(const std::string& prompt, int number) {

@@ -1,7 +1,6 @@
 #include "setup/setup_space.h"
 
-#include <cstdio>
-
+#include "util/text/exact_decimal.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
@@ -11,10 +10,9 @@ namespace kv {
 std::string FormatMB(double bytes) {
     double mb = bytes > 0 ? bytes / 1048576.0 : 0.0;
     const int decimals = mb > 10 ? 1 : (mb < 1 ? 3 : 2);
-    char text[64];
-    // The stub never sets a locale, so the C locale's "." is the point.
-    const int n = std::snprintf(text, sizeof text, "%.*f", decimals, mb);
-    return n > 0 && size_t(n) < sizeof text ? std::string(text, size_t(n)) : std::string();
+    // Empty when longer than 63 characters, as it always was.
+    const std::string text = FixedPointText(mb, decimals);
+    return text.size() < 64 ? text : std::string();
 }
 
 TempSpaceTexts DefaultTempSpaceTexts() {

@@ -1,8 +1,7 @@
 #include "vars/folder_vars.h"
 
-#include <cstdio>
-
 #include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 #include "vars/common_folders.h"
 #include "vars/date_variable.h"
@@ -124,9 +123,8 @@ std::string ExpandFolders(VariableSource& s, std::string t, const std::string& s
     if (PosText("<RunTimeDir_", t) > 0) {
         // The run-time folder slots have no definition in this program.
         for (int n = 1; n <= 8; ++n) {
-            char name[32];
-            std::snprintf(name, sizeof name, "<RunTimeDir_%d>", n);
-            Replace(t, s, {name, Empty}, sep);
+            const std::string name = "<RunTimeDir_" + IntToStr(n) + ">";
+            Replace(t, s, {name.c_str(), Empty}, sep);
         }
     }
     for (const Variable& v : kLongNameFolders) Replace(t, s, v, sep);

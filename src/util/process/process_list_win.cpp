@@ -1,6 +1,7 @@
 #include "util/process/process_list.h"
 
-#include <map>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "util/process/process.h"
@@ -14,11 +15,15 @@
 namespace kv {
 namespace {
 
-// The executable name of every process of one snapshot, by id.
-std::map<DWORD, std::string> ExeNamesById() {
-    std::map<DWORD, std::string> names;
+// The executable name of every process of one snapshot with its id, in
+// the snapshot's order (a plain list: a few hundred entries, looked up
+// once a window).
+using ExeNames = std::vector<std::pair<DWORD, std::string>>;
+
+ExeNames ExeNamesById() {
+    ExeNames names;
     ForEachProcess(ProcessSnapshot(), [&](const PROCESSENTRY32W& e) {
-        names.emplace(e.th32ProcessID, ExeFileOf(e));
+        names.emplace_back(e.th32ProcessID, ExeFileOf(e));
         return true;
     });
     return names;
@@ -26,7 +31,7 @@ std::map<DWORD, std::string> ExeNamesById() {
 
 struct WalkState {
     TProcessData* data;
-    std::map<DWORD, std::string> names;
+    ExeNames names;
 };
 
 BOOL CALLBACK VisitTopWindow(HWND window, LPARAM param) {
@@ -35,7 +40,9 @@ BOOL CALLBACK VisitTopWindow(HWND window, LPARAM param) {
     DWORD pid = 0;
     facts.threadId = GetWindowThreadProcessId(window, &pid);
     facts.pid = pid;
-    const auto name = state.names.find(pid);
+    // The first entry of an id, should a snapshot list one twice.
+    const auto name = std::find_if(state.names.begin(), state.names.end(),
+                                   [pid](const ExeNames::value_type& entry) { return entry.first == pid; });
     if (name != state.names.end()) facts.exeName = name->second;
     facts.className = WindowClassName(window);
     facts.handle = reinterpret_cast<uintptr_t>(window);

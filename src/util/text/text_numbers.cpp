@@ -1,35 +1,15 @@
 #include "util/text/text_numbers.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "util/crypto/random.h"
+#include "util/text/exact_decimal.h"
 #include "util/text/locale_seps.h"
 #include "util/text/text_utils.h"
 
 namespace kv {
-namespace {
 
-std::string Printf(const char* format, double value, int decimals) {
-    char small[64];
-    int n = std::snprintf(small, sizeof small, format, decimals, value);
-    if (n < 0) return std::string();
-    if (size_t(n) < sizeof small) return std::string(small, size_t(n));
-    std::string big(size_t(n) + 1, '\0');
-    std::snprintf(&big[0], big.size(), format, decimals, value);
-    big.resize(size_t(n));
-    return big;
-}
-
-}  // namespace
-
-std::string IntToStr(int64_t value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
-    return buf;
-}
+std::string IntToStr(int64_t value) { return PaddedIntText(value, 0, ' '); }
 
 bool TryStrToInt64(const std::string& s, int64_t& value) {
     size_t i = 0;
@@ -91,7 +71,7 @@ double StrToFloatAnyLocale(const std::string& text, double def) {
     if (s.find('.') == std::string::npos) s = ReplaceChar(s, ',', '.');
     s = KeepChars(s, std::string(), ",");
     // Strict shape: blanks, sign, digits with at most one '.', optional
-    // exponent, blanks. strtod alone would accept hex, "inf" and "nan".
+    // exponent, blanks (a C library would also read hex, "inf" and "nan").
     size_t i = 0;
     const size_t n = s.size();
     while (i < n && s[i] == ' ') ++i;
@@ -114,9 +94,7 @@ double StrToFloatAnyLocale(const std::string& text, double def) {
     const size_t end = i;
     while (i < n && s[i] == ' ') ++i;
     if (i != n) return def;
-    // The process never switches its C locale, so strtod reads '.'.
-    const std::string number = s.substr(begin, end - begin);
-    const double v = std::strtod(number.c_str(), nullptr);
+    const double v = DecimalTextValue(s.substr(begin, end - begin));
     return std::isfinite(v) ? v : def;
 }
 
@@ -125,7 +103,7 @@ std::string FloatToFixed(int decimals, bool trimZeros, double x) {
     if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
     if (decimals < 0) decimals = 0;
     if (decimals > 18) decimals = 18;
-    std::string r = Printf("%.*f", x, decimals);
+    std::string r = FixedPointText(x, decimals);
     const char dec = LocaleDecimalSeparator();
     r = ReplaceChar(r, '.', dec);
     // Trimmed on the separator actually printed, so that the flag keeps
@@ -158,7 +136,7 @@ std::string SizeText(bool thousands, int decimals, int64_t value, int64_t unit) 
         if (value % unit != 0 && ((value > 0) == (unit > 0))) ++q;
         r = IntToStr(q);
     } else {
-        r = Printf("%.*f", double(value) / double(unit), 1);
+        r = FixedPointText(double(value) / double(unit), 1);
     }
     return thousands ? InsertThousands(r) : r;
 }

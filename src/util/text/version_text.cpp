@@ -1,7 +1,5 @@
 #include "util/text/version_text.h"
 
-#include <cstdio>
-
 #include "util/text/field_list.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
@@ -17,10 +15,8 @@ std::string NormalizeVersion(const std::string& text, int width, int count) {
 }
 
 std::string FixedVersionText(uint32_t mostSignificant, uint32_t leastSignificant) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", int(mostSignificant >> 16), int(mostSignificant & 0xFFFF),
-                  int(leastSignificant >> 16), int(leastSignificant & 0xFFFF));
-    return text;
+    return IntToStr(mostSignificant >> 16) + "." + IntToStr(mostSignificant & 0xFFFF) + "." +
+           IntToStr(leastSignificant >> 16) + "." + IntToStr(leastSignificant & 0xFFFF);
 }
 
 }  // namespace kv

@@ -1,8 +1,7 @@
 #include "util/trace/run_log.h"
 
-#include <cstdio>
-
 #include "util/process/cmdline.h"
+#include "util/text/exact_decimal.h"
 #include "util/text/locale_seps.h"
 #include "util/text/path_text.h"
 
@@ -13,11 +12,7 @@ bool g_runLogEnabled = false;
 std::string g_logPrefix = "   ";
 std::string g_logFileName;  // computed on first use
 
-std::string TwoDigits(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v % 100);
-    return buf;
-}
+std::string TwoDigits(int v) { return PaddedIntText(v % 100, 2, '0'); }
 
 }  // namespace
 
@@ -43,9 +38,7 @@ std::string FormatLogLine(const LogClock& now, char dateSep, char timeSep, uint3
     std::string line = TwoDigits(now.day) + dateSep + TwoDigits(now.month) + dateSep +
                        TwoDigits(now.year) + ' ' + TwoDigits(now.hour) + timeSep +
                        TwoDigits(now.minute) + timeSep + TwoDigits(now.second) + ' ';
-    char tid[16];
-    std::snprintf(tid, sizeof tid, "%5u", unsigned(threadId));
-    line += tid;
+    line += PaddedIntText(threadId, 5, ' ');
     line += prefix;
     line += message;
     line += "\r\n";
