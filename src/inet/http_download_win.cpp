@@ -147,6 +147,7 @@ public:
         hasModified_ = LastModified(request, modified_);
         if (status == 206 && partial_) {
             if (!Resume(request)) return false;
+            ShowOwner();
         } else if (status != 200) {
             // Whatever the body says (an error page, a message of the
             // server's), it is not the file: nothing is written. A range
@@ -164,6 +165,7 @@ public:
                 error_ = url_ + " --- File Not Found !";
                 return false;
             }
+            ShowOwner();
             if (!MakeFile(stamp)) return false;
         }
         Prepare();
@@ -192,9 +194,7 @@ private:
         if (wide)
             file_.reset(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file_) return true;
-        error_ = shown_ + " --- Error writing file " + PathForText(temp_) + InBrackets(LastErrorText());
-        return false;
+        return file_ || WriteFailed();
     }
 
     // A 206 answer: the rest of the partial file's file, or an error that
@@ -218,11 +218,7 @@ private:
         temp_ = partial_.path;
         file_ = std::move(partial_.file);
         LARGE_INTEGER zero{};
-        if (!SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) {
-            error_ = shown_ + " --- Error writing file " + PathForText(temp_) + InBrackets(LastErrorText());
-            file_.close();
-            return false;
-        }
+        if (!SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) return WriteFailed();
         resumedAt_ = done_ = stepped_ = lineBytes_ = partial_.size;
         DeleteLeftovers(partialFolder_, name, temp_);
         TraceLine(ProcessIdText() + " HTTP_DownloadFile_Incremental: resumed at " + IntToStr(int64_t(resumedAt_)) +
@@ -237,9 +233,12 @@ private:
         DeleteFileAt(partial_.path);
     }
 
-    // The window and the bar, at the position the transfer starts from.
-    void Prepare() {
+    void ShowOwner() const {
         if (reinterpret_cast<uintptr_t>(window_) > 10) ShowWindow(window_, SW_SHOW);
+    }
+
+    // The bar, at the position the transfer starts from.
+    void Prepare() {
         chunk_ = HttpChunkSize(total_);
         if (bar_ != nullptr) {
             const HttpBarRange range = HttpBarRangeOf(done_, total_, chunk_);
@@ -337,7 +336,11 @@ private:
             return true;
         }
         DWORD written = 0;
-        if (WriteFile(file_.get(), bytes, n, &written, nullptr) && written == n) return true;
+        return (WriteFile(file_.get(), bytes, n, &written, nullptr) && written == n) || WriteFailed();
+    }
+
+    // The temporary file cannot be made or written: always false.
+    bool WriteFailed() {
         error_ = shown_ + " --- Error writing file " + PathForText(temp_) + InBrackets(LastErrorText());
         return false;
     }

@@ -370,6 +370,17 @@ protected:
         EXPECT_FALSE(FileExists(Stored(kUpdateName)));
     }
 
+    // The update served by `rule` now, the agent checks again: it updates
+    // the product, ends, and its successor comes up.
+    void CheckUntilUpdated(const RunningAgent& agent, const HttpRule& rule) {
+        ASSERT_TRUE(server_.SetRule(UpdatePath(), rule));
+        receiver_.Clear();
+        ASSERT_TRUE(CheckNow(agent));
+        ASSERT_TRUE(agent.WaitEnd(kLargeShotMs)) << TraceOf(agent.Pid());
+        RunningAgent restarted;
+        ASSERT_TRUE(restarted.Find(kRestartMs));
+    }
+
     // The partial file in the agent's folder; empty when there is none.
     std::string PartialFile() const {
         WIN32_FIND_DATAA found{};
@@ -424,12 +435,8 @@ TEST_F(ResumedUpdateTest, ALargeUpdateCutAfterHalfGoesOnAtTheNextCheck) {
     EXPECT_TRUE(RangeRequests().empty());
     EXPECT_TRUE(ReadWholeFile(EngineRecord()).empty());
 
-    ASSERT_TRUE(server_.SetRule(UpdatePath(), HttpRule()));
-    receiver_.Clear();
-    ASSERT_TRUE(CheckNow(agent));
-    ASSERT_TRUE(agent.WaitEnd(kLargeShotMs)) << TraceOf(agent.Pid());
-    RunningAgent restarted;
-    ASSERT_TRUE(restarted.Find(kRestartMs));
+    CheckUntilUpdated(agent, HttpRule());
+    if (HasFatalFailure()) return;
 
     const std::string trace = TraceOf(agent.Pid());
     EXPECT_NE(trace.find(" HTTP_DownloadFile_Incremental: resumed at " + std::to_string(half_) + " of " +
@@ -459,12 +466,8 @@ TEST_F(ResumedUpdateTest, AServerThatIgnoresRangesSendsTheWholeUpdateAgain) {
 
     HttpRule ignoring;
     ignoring.ranges = false;
-    ASSERT_TRUE(server_.SetRule(UpdatePath(), ignoring));
-    receiver_.Clear();
-    ASSERT_TRUE(CheckNow(agent));
-    ASSERT_TRUE(agent.WaitEnd(kLargeShotMs)) << TraceOf(agent.Pid());
-    RunningAgent restarted;
-    ASSERT_TRUE(restarted.Find(kRestartMs));
+    CheckUntilUpdated(agent, ignoring);
+    if (HasFatalFailure()) return;
 
     const std::string trace = TraceOf(agent.Pid());
     EXPECT_EQ(trace.find(" resumed at "), std::string::npos) << trace;

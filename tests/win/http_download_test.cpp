@@ -441,7 +441,9 @@ TEST_F(HttpDownload, EveryOtherAnswerToARangeRequestStartsOverOrWritesNothing) {
         } else {
             EXPECT_EQ(ReadWholeFile(target_), "the old file");
             EXPECT_EQ(FileExists(partial), c.then == Then::ErrorKeepsPartial);
-            if (c.then == Then::ErrorKeepsPartial) EXPECT_TRUE(ReadWholeFile(partial) == content.substr(0, 1200));
+            if (c.then == Then::ErrorKeepsPartial) {
+                EXPECT_TRUE(ReadWholeFile(partial) == content.substr(0, 1200));
+            }
         }
         const std::vector<std::string> requests = server.Requests();
         ASSERT_FALSE(requests.empty());
