@@ -370,15 +370,23 @@ protected:
         EXPECT_FALSE(FileExists(Stored(kUpdateName)));
     }
 
-    // The update served by `rule` now, the agent checks again: it updates
-    // the product, ends, and its successor comes up.
+    // The update served by `rule` now and offered again, the agent checks
+    // again: it updates the product, ends, and its successor comes up.
     void CheckUntilUpdated(const RunningAgent& agent, const HttpRule& rule) {
-        ASSERT_TRUE(server_.SetRule(UpdatePath(), rule));
-        receiver_.Clear();
-        ASSERT_TRUE(CheckNow(agent));
+        CheckAgain(agent, rule);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(agent.WaitEnd(kLargeShotMs)) << TraceOf(agent.Pid());
         RunningAgent restarted;
         ASSERT_TRUE(restarted.Find(kRestartMs));
+    }
+
+    // The same update offered again (a new stamp: the agent does not ask
+    // twice for one offer), served by `rule`, and a check.
+    void CheckAgain(const RunningAgent& agent, const HttpRule& rule) {
+        ASSERT_TRUE(server_.SetRule(UpdatePath(), rule));
+        ServeSignedInfo(InfoText(kUpdateName, setup_.size(), 2, 3));
+        receiver_.Clear();
+        ASSERT_TRUE(CheckNow(agent));
     }
 
     // The partial file in the agent's folder; empty when there is none.
@@ -507,9 +515,8 @@ TEST_F(ResumedUpdateTest, AResumedUpdateWithAChangedFirstHalfIsRefusedByItsSigna
         CloseHandle(file);
         ASSERT_TRUE(ok);
     }
-    ASSERT_TRUE(server_.SetRule(UpdatePath(), HttpRule()));
-    receiver_.Clear();
-    ASSERT_TRUE(CheckNow(agent));
+    CheckAgain(agent, HttpRule());
+    if (HasFatalFailure()) return;
     const std::string text = ErrorBox(agent);
     EXPECT_NE(text.find("Bad Signature!"), std::string::npos) << text << "\n" << receiver_.Text();
     const std::string trace = receiver_.Text();
