@@ -351,7 +351,6 @@ TEST_F(HttpDownload, ACutDownloadGoesOnWithARangeRequestForTheRest) {
 
     HttpRule whole;
     whole.lastModified = kStamp1;
-    ASSERT_TRUE(server.SetRule("/setup.exe", whole));
     ASSERT_TRUE(server.Reset() && server.SetRule("/setup.exe", whole));
     g_events.clear();
     EXPECT_TRUE(Download(server.Url("setup.exe"), target_));
