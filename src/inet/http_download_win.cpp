@@ -200,8 +200,8 @@ private:
     // A 206 answer: the rest of the partial file's file, or an error that
     // writes nothing and drops the partial file. The range must start
     // where the partial file ends and end with the file's last byte, the
-    // total and the stamp must give the partial file's name, and a length
-    // must be the rest's.
+    // total and the stamp must be those of the partial file's name, and a
+    // length must be the rest's.
     bool Resume(HINTERNET request) {
         const std::string value = HeaderText(request, HTTP_QUERY_CONTENT_RANGE);
         const uint32_t length = ContentLength(request);
@@ -209,7 +209,7 @@ private:
         const std::string name = ExtractFileName(local_);
         if (!ParseContentRange(value, range) || !IsRestOfFile(range, partial_.size, partial_.total) ||
             (length != kHttpNoLength && length != partial_.total - partial_.size) ||
-            !SameText(partialFolder_ + HttpTempName(name, partial_.total, LastModifiedStamp(request)), partial_.path)) {
+            LastModifiedStamp(request) != partial_.stamp) {
             error_ = shown_ + " --- Unexpected Content-Range" + InBrackets(value);
             DropPartial();
             return false;

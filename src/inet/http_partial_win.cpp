@@ -3,7 +3,6 @@
 #include "inet/http_download.h"
 #include "inet/http_range.h"
 #include "util/text/path_text.h"
-#include "util/text/text_utils.h"
 #include "util/win/wide_path_win.h"
 
 namespace kv {
@@ -41,15 +40,13 @@ HttpPartial Candidate(const std::string& folder, const std::string& target, cons
     const uint64_t size = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
     const std::string dateText =
         HttpDateText({time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond});
-    // The name must be the one a download of that total and stamp gives
-    // (no leading zeros), and what it holds less than the whole.
-    if (!SameText(HttpTempName(target, total, stamp), name) || total == kHttpNoLength || size == 0 ||
-        size >= total || dateText.empty())
-        return partial;
+    // What it holds must be less than the whole.
+    if (total == kHttpNoLength || size == 0 || size >= total || dateText.empty()) return partial;
     partial.file = std::move(file);
     partial.path = folder + name;
     partial.size = size;
     partial.total = total;
+    partial.stamp = stamp;
     partial.date = dateText;
     return partial;
 }

@@ -17,6 +17,7 @@ struct HttpPartial {
     std::string path;
     uint64_t size = 0;   // the bytes it holds
     uint32_t total = 0;  // the whole file's size, from its name and time
+    uint32_t stamp = 0;  // the server's Last-Modified, packed (HttpTempName)
     std::string date;    // the server's Last-Modified of it, as an HTTP date
     explicit operator bool() const { return static_cast<bool>(file); }
 };
@@ -25,8 +26,8 @@ struct HttpPartial {
 // download may go on from: the one holding most bytes among those that
 // are plain files (no link, no folder, no second name), opened without
 // following a link and held against writers, whose time (the server's
-// Last-Modified, KeepPartialDate) and name agree on a total larger than
-// what they hold. None when there is no such file or it cannot be held.
+// Last-Modified, KeepPartialDate) and name give a total larger than what
+// they hold. None when there is no such file or it cannot be held.
 HttpPartial FindHttpPartial(const std::string& folder, const std::string& target);
 
 // Gives an incomplete download's file the server's Last-Modified time, so

@@ -99,6 +99,8 @@ bool ParseHttpTempName(const std::string& target, const std::string& found, uint
         !SameText(found.substr(0, start - 1), target))
         return false;
     const char* p = found.data() + start;
+    // No leading zero: the name is the one HttpTempName gives.
+    if (*p == '0' && found.size() > start + 1) return false;
     uint64_t value = 0;
     if (!ReadNumber(p, found.data() + found.size(), value) || p != found.data() + found.size() ||
         value > 0xFFFFFFFFull)

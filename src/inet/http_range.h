@@ -45,7 +45,8 @@ std::string HttpDateText(const HttpTime& time);
 
 // The stamp sum of a partial file named by HttpTempName for `target` (the
 // same name without folder): the target's name, a dot and 1 to 10 decimal
-// digits of a 32-bit number, ignoring case of the name. False for any
+// digits of a 32-bit number without a leading zero, ignoring case of the
+// name. False for any
 // other name (a leftover that is no partial file of this scheme).
 bool ParseHttpTempName(const std::string& target, const std::string& found, uint32_t& sum);
 

@@ -11,6 +11,7 @@
 #include "fuzz_check.h"
 #include "inet/http_download.h"
 #include "inet/http_range.h"
+#include "util/text/text_utils.h"
 
 namespace {
 
@@ -40,10 +41,9 @@ void CheckContentRange(const std::string& value) {
 void CheckTempName(const std::string& found) {
     uint32_t sum = 0;
     if (!kv::ParseHttpTempName("setup.exe", found, sum)) return;
-    // What parses is a name the downloader gives, but for leading zeros
-    // and the case of the target's name.
-    const std::string made = kv::HttpTempName("setup.exe", sum, 0);
-    FUZZ_CHECK(made.size() <= found.size());
+    // What parses is the name the downloader gives, but for the case of
+    // the target's name.
+    FUZZ_CHECK(kv::SameText(kv::HttpTempName("setup.exe", sum, 0), found));
     FUZZ_CHECK(kv::IsHttpLeftoverName("setup.exe", found));
 }
 

@@ -134,6 +134,8 @@ TEST(PartialName, OnlyTheTargetADotAndAThirtyTwoBitNumber) {
         {"setup.exe. 12", false, 0},
         {"setup.ex.12", false, 0},
         {"setup.exe.12.3", false, 0},
+        {"setup.exe.0123", false, 0},  // not a name the downloader gives
+        {"setup.exe.00", false, 0},
     };
     for (const auto& c : cases) {
         uint32_t sum = 7;
