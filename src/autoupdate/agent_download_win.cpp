@@ -119,7 +119,11 @@ private:
         if (kind_ != AgentFile::Info) local_ = StoredPath();
         TProgBar& bar = SharedProgBar(MainProgress);
         const HWND window = AgentTestCycleState() == TestCycleServing ? MainWindowHandle() : nullptr;
-        const bool complete = HTTP_DownloadFile_Incremental(window, source_, local_, content_, &bar, error_);
+        // A file cut short at an earlier probe goes on where it ended; what
+        // is checked below is the whole file all the same.
+        HttpPartialPlace partial;
+        partial.resume = !local_.empty();
+        const bool complete = HTTP_DownloadFile_Incremental(window, source_, local_, content_, &bar, error_, nullptr, partial);
         // A transfer the server ended early leaves no error of its own: it
         // must not pass for a file (a stored one would be an older copy, an
         // information file in memory would be cut short).

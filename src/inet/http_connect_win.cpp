@@ -40,22 +40,22 @@ int32_t HTTP_GetFileSize(const std::string& url) {
     return result;
 }
 
-HttpRequest HTTP_OpenURL(HINTERNET session, const std::string& url) {
+HttpRequest HTTP_OpenURL(HINTERNET session, const std::string& url, const std::string& headers) {
     HttpRequest r;
-    r.request = InetHandle(InetOpenUrl(session, HttpAddressForOpen(url), kHttpFreshFlags));
+    r.request = InetHandle(InetOpenUrl(session, HttpAddressForOpen(url), kHttpFreshFlags, headers));
     return r;
 }
 
 HttpRequest HTTP_OpenURL(HINTERNET session, const std::string& url, const std::string& user,
-                         const std::string& password) {
-    if (user.empty()) return HTTP_OpenURL(session, url);
+                         const std::string& password, const std::string& headers) {
+    if (user.empty()) return HTTP_OpenURL(session, url, headers);
     const HttpAuthTarget target = HttpAuthTargetOf(url);
     HttpRequest r;
     r.connection = InetHandle(InetConnect(session, target.host, target.port, user, password));
     if (!r.connection) return r;
     const DWORD flags = kHttpFreshFlags | (target.secure ? INTERNET_FLAG_SECURE : 0);
     r.request = InetHandle(InetOpenRequest(r.connection.get(), "GET", "/" + target.path, flags));
-    if (!r.request || !InetSendRequest(r.request.get())) {
+    if (!r.request || !InetSendRequest(r.request.get(), headers)) {
         const DWORD error = GetLastError();
         r.request.close();
         r.connection.close();

@@ -54,9 +54,10 @@ struct HttpRequest {
 // host and path of HttpAuthTargetOf sent with those credentials (secure
 // for "https://"). Empty when it cannot be opened or sent, with the last
 // error of the failing call.
-HttpRequest HTTP_OpenURL(HINTERNET session, const std::string& url);
+// `headers` are sent with the request ("Name: value\r\n" each).
+HttpRequest HTTP_OpenURL(HINTERNET session, const std::string& url, const std::string& headers = std::string());
 HttpRequest HTTP_OpenURL(HINTERNET session, const std::string& url, const std::string& user,
-                         const std::string& password);
+                         const std::string& password, const std::string& headers = std::string());
 
 // Sets the connect, control receive, control send (those two twice),
 // data receive and data send time-outs of the handle, in this order.

@@ -8,6 +8,8 @@
 #include "inet/http_connect_win.h"
 #include "inet/http_download.h"
 #include "inet/http_refusal.h"
+#include "inet/http_partial_win.h"
+#include "inet/http_range.h"
 #include "inet/prog_bar.h"
 #include "inet/wininet_module_win.h"
 #include "util/files/file_ops.h"
@@ -44,33 +46,44 @@ uint32_t ContentLength(HINTERNET request) {
                                                                                                        : kHttpNoLength;
 }
 
+// Last-Modified; false when absent or not a date.
+bool LastModified(HINTERNET request, SYSTEMTIME& time) {
+    DWORD size = sizeof time;
+    return InetQueryInfo(request, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &time, &size) != FALSE;
+}
+
 // Last-Modified as a packed date (high 16 bits) and time (low 16 bits);
 // 0 when absent or outside the packed range (before 1980).
 uint32_t LastModifiedStamp(HINTERNET request) {
     SYSTEMTIME time{};
-    DWORD size = sizeof time;
     FILETIME file{};
     WORD date = 0;
     WORD clock = 0;
-    if (!InetQueryInfo(request, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &time, &size) ||
-        !SystemTimeToFileTime(&time, &file) || !FileTimeToDosDateTime(&file, &date, &clock))
+    if (!LastModified(request, time) || !SystemTimeToFileTime(&time, &file) ||
+        !FileTimeToDosDateTime(&file, &date, &clock))
         return 0;
     return uint32_t(date) << 16 | clock;
 }
 
-// The partial files of earlier downloads to the same target, whatever
-// their stamps. Not the target itself, which the pattern also matches on
-// this system ("name.*" takes names without an extension too).
-void DeleteLeftovers(const std::string& localFile) {
-    const std::string folder = ExtractFilePath(localFile);
-    const std::string name = ExtractFileName(localFile);
+// A header's text; empty when absent.
+std::string HeaderText(HINTERNET request, DWORD info) {
+    char text[256] = {};
+    DWORD size = sizeof text - 1;
+    return InetQueryInfo(request, info, text, &size) ? std::string(text, size) : std::string();
+}
+
+// The partial files of earlier downloads of `name` in `folder` (with a
+// trailing backslash), whatever their stamps, but `keep` (a path). Not
+// the target itself, which the pattern also matches on this system
+// ("name.*" takes names without an extension too).
+void DeleteLeftovers(const std::string& folder, const std::string& name, const std::string& keep) {
     WIN32_FIND_DATAW found{};
-    FindHandle search = FindFirst(localFile + ".*", found);
+    FindHandle search = FindFirst(folder + name + ".*", found);
     if (!search) return;
     do {
         const std::string foundName = Utf8FromWide(found.cFileName);
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !foundName.empty() &&
-            IsHttpLeftoverName(name, foundName))
+            IsHttpLeftoverName(name, foundName) && !SameText(folder + foundName, keep))
             DeleteFileAt(folder + foundName);
     } while (FindNextFileW(search.get(), &found));
 }
@@ -131,63 +144,116 @@ bool RenameOpenFile(HANDLE file, const std::string& target) {
 class Transfer {
 public:
     Transfer(HWND window, const std::string& url, const std::string& localFile, std::string& data, TProgBar* bar,
-             std::string& errorText)
+             std::string& errorText, const std::string& partialFolder, HttpPartial partial)
         : window_(window), url_(url), local_(localFile), data_(data), bar_(bar), error_(errorText),
-          shown_(HttpShownName(url)) {}
+          shown_(HttpShownName(url)), partialFolder_(TrailingBackslashRule(partialFolder, true)),
+          partial_(std::move(partial)) {}
 
     // True when the target now holds the whole file (see the header).
     bool Run(HINTERNET request) {
         const DWORD status = StatusCode(request);
-        if (status != 200) {
+        hasModified_ = LastModified(request, modified_);
+        if (status == 206 && partial_) {
+            if (!Resume(request)) return false;
+            ShowOwner();
+        } else if (status != 200) {
             // Whatever the body says (an error page, a message of the
-            // server's), it is not the file: nothing is written.
+            // server's), it is not the file: nothing is written. A range
+            // the server cannot give is a partial file that can never go on.
             error_ = shown_ + " --- HTTP status " + std::to_string(status) + InBrackets(StatusText(request));
             NoteHttpRefusal(status, RetryAfterHeader(request));
+            if (status == 416) DropPartial();
             return false;
+        } else {
+            // The whole file again: the partial one goes with the leftovers.
+            partial_.file.close();
+            total_ = ContentLength(request);
+            chunked_ = total_ == kHttpNoLength && IsChunked(request);
+            const uint32_t stamp = LastModifiedStamp(request);
+            if (total_ == 0) {
+                error_ = url_ + " --- File Not Found !";
+                return false;
+            }
+            ShowOwner();
+            if (!MakeFile(stamp)) return false;
         }
-        total_ = ContentLength(request);
-        chunked_ = total_ == kHttpNoLength && IsChunked(request);
-        const uint32_t stamp = LastModifiedStamp(request);
-        if (total_ == 0) {
-            error_ = url_ + " --- File Not Found !";
-            return false;
-        }
-        if (!Prepare(stamp)) return false;
+        Prepare();
         ReadAll(request);
         if (DownloadAbortFlag()) error_ = kHttpAbortedError;
         return Finish();
     }
 
     uint64_t Done() const { return done_; }
+    // The bytes this transfer brought (not those of the partial file).
+    uint64_t Transferred() const { return done_ - resumedAt_; }
     // The target's handle after a complete download to a file, open for
     // reading, writing and deletion and shared with readers only.
     FileHandle& File() { return file_; }
 
 private:
-    // The window, the temporary file (made anew: nothing else may stand
-    // at its name) and the bar; false, with the error worded, when the
-    // file cannot be made.
-    bool Prepare(uint32_t stamp) {
-        if (reinterpret_cast<uintptr_t>(window_) > 10) ShowWindow(window_, SW_SHOW);
-        if (!local_.empty()) {
-            temp_ = HttpTempName(local_, total_, stamp);
-            DeleteLeftovers(local_);
-            const WidePath wide(temp_);
-            if (wide)
-                file_.reset(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!file_) {
-                error_ = shown_ + " --- Error writing file " + PathForText(temp_) + InBrackets(LastErrorText());
-                return false;
-            }
+    // The temporary file, made anew (nothing else may stand at its name)
+    // after the leftovers went; false, with the error worded, when it
+    // cannot be made.
+    bool MakeFile(uint32_t stamp) {
+        if (local_.empty()) return true;
+        const std::string name = ExtractFileName(local_);
+        temp_ = partialFolder_ + HttpTempName(name, total_, stamp);
+        DeleteLeftovers(partialFolder_, name, std::string());
+        const WidePath wide(temp_);
+        if (wide)
+            file_.reset(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file_ || WriteFailed();
+    }
+
+    // A 206 answer: the rest of the partial file's file, or an error that
+    // writes nothing and drops the partial file. The range must start
+    // where the partial file ends and end with the file's last byte, the
+    // total and the stamp must be those of the partial file's name, and a
+    // length must be the rest's.
+    bool Resume(HINTERNET request) {
+        const std::string value = HeaderText(request, HTTP_QUERY_CONTENT_RANGE);
+        const uint32_t length = ContentLength(request);
+        HttpContentRange range;
+        const std::string name = ExtractFileName(local_);
+        if (!ParseContentRange(value, range) || !IsRestOfFile(range, partial_.size, partial_.total) ||
+            (length != kHttpNoLength && length != partial_.total - partial_.size) ||
+            LastModifiedStamp(request) != partial_.stamp) {
+            error_ = shown_ + " --- Unexpected Content-Range" + InBrackets(value);
+            DropPartial();
+            return false;
         }
+        total_ = partial_.total;
+        temp_ = partial_.path;
+        file_ = std::move(partial_.file);
+        LARGE_INTEGER zero{};
+        if (!SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) return WriteFailed();
+        resumedAt_ = done_ = stepped_ = lineBytes_ = partial_.size;
+        DeleteLeftovers(partialFolder_, name, temp_);
+        TraceLine(ProcessIdText() + " HTTP_DownloadFile_Incremental: resumed at " + IntToStr(int64_t(resumedAt_)) +
+                  " of " + IntToStr(int64_t(total_)) + " bytes, " + shown_);
+        return true;
+    }
+
+    // The partial file goes: nothing of it is trusted again.
+    void DropPartial() {
+        if (!partial_) return;
+        partial_.file.close();
+        DeleteFileAt(partial_.path);
+    }
+
+    void ShowOwner() const {
+        if (reinterpret_cast<uintptr_t>(window_) > 10) ShowWindow(window_, SW_SHOW);
+    }
+
+    // The bar, at the position the transfer starts from.
+    void Prepare() {
         chunk_ = HttpChunkSize(total_);
         if (bar_ != nullptr) {
             const HttpBarRange range = HttpBarRangeOf(done_, total_, chunk_);
             bar_->Start(range.position, range.maximum);
             bar_->SetCaption(shown_);
         }
-        return true;
     }
 
     // Reads whole chunks at a time into one buffer and steps the bar once
@@ -279,7 +345,11 @@ private:
             return true;
         }
         DWORD written = 0;
-        if (WriteFile(file_.get(), bytes, n, &written, nullptr) && written == n) return true;
+        return (WriteFile(file_.get(), bytes, n, &written, nullptr) && written == n) || WriteFailed();
+    }
+
+    // The temporary file cannot be made or written: always false.
+    bool WriteFailed() {
         error_ = shown_ + " --- Error writing file " + PathForText(temp_) + InBrackets(LastErrorText());
         return false;
     }
@@ -304,6 +374,9 @@ private:
 
     bool Finish() {
         if (!Whole()) {
+            // Its time is the server's date of the file: the next attempt
+            // asks for the rest of that file only.
+            if (file_ && hasModified_) KeepPartialDate(file_.get(), modified_);
             file_.close();
             return false;
         }
@@ -321,6 +394,11 @@ private:
     TProgBar* bar_;
     std::string& error_;
     const std::string shown_;
+    const std::string partialFolder_;  // with a trailing backslash
+    HttpPartial partial_;              // held until resumed or given up
+    SYSTEMTIME modified_{};            // the answer's Last-Modified
+    bool hasModified_ = false;
+    uint64_t resumedAt_ = 0;
     std::string temp_;
     FileHandle file_;
     uint32_t total_ = 0;
@@ -339,14 +417,16 @@ private:
 }  // namespace
 
 bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& localFile,
-                                   std::string& data, TProgBar* bar, std::string& errorText, FileHandle* held) {
+                                   std::string& data, TProgBar* bar, std::string& errorText, FileHandle* held,
+                                   const HttpPartialPlace& partial) {
     return HTTP_DownloadFile_Incremental(window, url, std::string(), std::string(), localFile, data, bar, errorText,
-                                         held);
+                                         held, partial);
 }
 
 bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& user,
                                    const std::string& password, const std::string& localFile, std::string& data,
-                                   TProgBar* bar, std::string& errorText, FileHandle* held) {
+                                   TProgBar* bar, std::string& errorText, FileHandle* held,
+                                   const HttpPartialPlace& partial) {
     errorText.clear();
     if (held != nullptr) held->close();
     data.clear();
@@ -361,13 +441,18 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
             errorText = kHttpInitError;
         } else {
             HTTP_SetTimeouts(session.get(), kHttpDownloadTimeoutMs);
-            const HttpRequest request = HTTP_OpenURL(session.get(), url, user, password);
+            const std::string folder = partial.folder.empty() ? ExtractFilePath(localFile) : partial.folder;
+            HttpPartial found;
+            if (partial.resume && !localFile.empty())
+                found = FindHttpPartial(folder, ExtractFileName(localFile));
+            const std::string headers = found ? HttpResumeHeaders(found.size, found.date) : std::string();
+            const HttpRequest request = HTTP_OpenURL(session.get(), url, user, password, headers);
             if (!request) {
                 errorText = "Unable to open Internet Connection: " + url + HttpFailureDetail(GetLastError());
             } else {
-                Transfer transfer(window, url, localFile, data, bar, errorText);
+                Transfer transfer(window, url, localFile, data, bar, errorText, folder, std::move(found));
                 complete = transfer.Run(request.request.get());
-                done = transfer.Done();
+                done = transfer.Transferred();
                 if (complete && held != nullptr) *held = std::move(transfer.File());
                 transferred = true;
             }

@@ -60,13 +60,35 @@ constexpr const char* kHttpAbortedError = "Download Aborted";
 // With `held`, a complete download to a file leaves the file open there:
 // nobody else can write, rename or delete it until the handle is closed
 // (readers opening it must share writing and deletion).
+//
+// With `partial.resume`, a download to a file goes on from the partial
+// file an earlier one left (FindHttpPartial, in `partial.folder`): the
+// request asks for the rest ("Range: bytes=N-") if the file is still the
+// one of that Last-Modified date ("If-Range"). A 206 answer whose
+// Content-Range is exactly the rest of a file of the same total, with
+// the same stamp, is appended; the bar and the progress line start at
+// the resumed position, the rate counts the bytes of this transfer only.
+// A 200 answer starts over. A 206 that does not fit is an error that
+// writes nothing and deletes the partial file ("<shown name> ---
+// Unexpected Content-Range (<value>)"), and so is a 416: the next attempt
+// starts over. Any other status is an error as always, and the partial
+// file stays. A transfer that ends short keeps its file with the server's
+// Last-Modified as its time (KeepPartialDate), for the next attempt.
+// `partial.folder` (empty: the target's) is where the partial file lives;
+// the complete file is renamed from there to `localFile`. Without
+// `resume`, the leftovers are deleted and the download starts afresh.
+struct HttpPartialPlace {
+    bool resume = false;
+    std::string folder;
+};
 bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& localFile,
                                    std::string& data, TProgBar* bar, std::string& errorText,
-                                   FileHandle* held = nullptr);
+                                   FileHandle* held = nullptr, const HttpPartialPlace& partial = HttpPartialPlace());
 // The same with credentials (see HTTP_OpenURL); an empty user name sends
 // none.
 bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& user,
                                    const std::string& password, const std::string& localFile, std::string& data,
-                                   TProgBar* bar, std::string& errorText, FileHandle* held = nullptr);
+                                   TProgBar* bar, std::string& errorText, FileHandle* held = nullptr,
+                                   const HttpPartialPlace& partial = HttpPartialPlace());
 
 }  // namespace kv

@@ -85,9 +85,10 @@ HINTERNET InetOpen(const char* agent) {
     return fn ? fn(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0) : nullptr;
 }
 
-HINTERNET InetOpenUrl(HINTERNET session, const std::string& url, DWORD flags) {
+HINTERNET InetOpenUrl(HINTERNET session, const std::string& url, DWORD flags, const std::string& headers) {
     const auto fn = Bound<decltype(&InternetOpenUrlA)>(kOpenUrl);
-    return fn ? fn(session, url.c_str(), nullptr, 0, flags, 0) : nullptr;
+    return fn ? fn(session, url.c_str(), headers.empty() ? nullptr : headers.c_str(), DWORD(headers.size()), flags, 0)
+              : nullptr;
 }
 
 BOOL InetQueryInfo(HINTERNET request, DWORD info, void* buffer, DWORD* size) {
@@ -125,9 +126,9 @@ HINTERNET InetOpenRequest(HINTERNET connection, const char* verb, const std::str
     return fn ? fn(connection, verb, object.c_str(), nullptr, nullptr, nullptr, flags, 0) : nullptr;
 }
 
-BOOL InetSendRequest(HINTERNET request) {
+BOOL InetSendRequest(HINTERNET request, const std::string& headers) {
     const auto fn = Bound<decltype(&HttpSendRequestA)>(kSendRequest);
-    return fn ? fn(request, nullptr, 0, nullptr, 0) : FALSE;
+    return fn ? fn(request, headers.empty() ? nullptr : headers.c_str(), DWORD(headers.size()), nullptr, 0) : FALSE;
 }
 
 std::string InetLastResponseText() {

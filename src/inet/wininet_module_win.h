@@ -25,7 +25,9 @@ FARPROC GetWinINetProc(const char* name);
 BOOL InetGetConnectedState(DWORD* flags);
 // An Internet handle with the system's preconfigured proxy settings.
 HINTERNET InetOpen(const char* agent);
-HINTERNET InetOpenUrl(HINTERNET session, const std::string& url, DWORD flags);
+// `headers`: request lines to send ("Name: value\r\n" each); empty: none.
+HINTERNET InetOpenUrl(HINTERNET session, const std::string& url, DWORD flags,
+                      const std::string& headers = std::string());
 BOOL InetQueryInfo(HINTERNET request, DWORD info, void* buffer, DWORD* size);
 BOOL InetReadFile(HINTERNET request, void* buffer, DWORD size, DWORD* read);
 BOOL InetCloseHandle(HINTERNET handle);
@@ -33,7 +35,7 @@ BOOL InetSetOption(HINTERNET handle, DWORD option, void* buffer, DWORD size);
 HINTERNET InetConnect(HINTERNET session, const std::string& host, INTERNET_PORT port, const std::string& user,
                       const std::string& password);
 HINTERNET InetOpenRequest(HINTERNET connection, const char* verb, const std::string& object, DWORD flags);
-BOOL InetSendRequest(HINTERNET request);
+BOOL InetSendRequest(HINTERNET request, const std::string& headers = std::string());
 // The server's last response text (at most 1024 bytes); empty when none.
 std::string InetLastResponseText();
 // The system's message for an error code, the library's own codes

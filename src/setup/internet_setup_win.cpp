@@ -21,11 +21,13 @@
 #include "package/unpack.h"
 #include "setup/exit_code.h"
 #include "setup/stub_setup.h"
+#include "setup/temp_folder.h"
 #include "util/files/file_date.h"
 #include "util/files/file_exists.h"
 #include "util/files/file_ops.h"
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
+#include "util/files/folder_security_win.h"
 #include "util/process/cmdline.h"
 #include "util/system/system_folders.h"
 #include "util/text/path_text.h"
@@ -35,6 +37,7 @@
 #include "util/trace/trace_lines.h"
 #include "util/ui/message_pump.h"
 #include "util/win/owners_win.h"
+#include "util/win/wide_path_win.h"
 #include "window/main_progress.h"
 #include "window/main_status.h"
 #include "window/main_window_win.h"
@@ -50,6 +53,8 @@ constexpr int64_t kSettleMs = 1000;
 constexpr int32_t kEmptyBarSteps = 10;
 // The error text of the user's No: stops the run, never shown.
 constexpr const char* kCancelled = "!";
+// Beside the setup's temporary folder: the partial downloads of packages.
+constexpr const char* kPartialFolderName = "SETUP_PARTIAL";
 
 
 // The running stub's own file, as the agent program, into the setup's
@@ -98,6 +103,8 @@ public:
         download_.close();
         if (downloaded_) DeleteFileAt(package_);
         if (downloaded_ && !key_.empty()) DeleteFileAt(SignaturePathFor(package_));
+        // Nothing is left to go on from: the folder goes when it is empty.
+        if (downloaded_ && !partialFolder_.empty()) RemoveDirectoryW(WidePath(partialFolder_).c_str());
         Report();
     }
 
@@ -130,12 +137,30 @@ private:
             std::string data;
             // A complete file replaced whatever lay there before; an
             // incomplete one left it alone, so it must not be run.
-            downloaded_ = HTTP_DownloadFile_Incremental(owner, address_, package_, data, &bar, error_, &download_);
+            downloaded_ = HTTP_DownloadFile_Incremental(owner, address_, package_, data, &bar, error_, &download_,
+                                                        PartialPlace());
             if (error_.empty() && !downloaded_) error_ = kIncompleteDownloadText + address_ + ".";
         }
         WaitMs(0, kBarSettleMs);
         ResetMainProgress(kEmptyBarSteps);
         WaitMs(0, kSettleMs - kBarSettleMs);
+    }
+
+    // Where a transfer cut short stays for the next run of the setup to go
+    // on from: a folder beside the setup's own that outlives the run and
+    // that an elevated setup closes to all but administrators. What lies
+    // there before an elevated setup made it may come from any program of
+    // the user: it goes on from there only when the package's signature is
+    // checked over the whole file; otherwise it starts afresh. Without
+    // such a folder the partial file lies beside the package and goes with
+    // the setup's folder.
+    HttpPartialPlace PartialPlace() {
+        HttpPartialPlace place;
+        const std::string folder = ExtractFilePath(tempFolder_) + kPartialFolderName;
+        if (ExtractFilePath(tempFolder_).empty() || MakeKeptTempFolder(folder) != FreshFolder::Made) return place;
+        place.folder = partialFolder_ = folder;
+        place.resume = !key_.empty() || !ProcessIsElevated();
+        return place;
     }
 
     // The package's ".sig" from where the package came: beside a package
@@ -194,6 +219,7 @@ private:
     std::string package_;
     std::string error_;
     bool downloaded_ = false;
+    std::string partialFolder_;  // where the download's partial file lay
     // The downloaded package, open from its last byte to the end of the
     // run: nobody else can write, rename or delete it meanwhile.
     FileHandle download_;

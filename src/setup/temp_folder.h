@@ -51,6 +51,11 @@ enum class FreshFolder {
 // caught too.
 FreshFolder MakeFreshTempFolder(const std::string& folder);
 
+// The same, but a plain folder found at the name keeps what it holds (it
+// gets the elevated process's descriptor all the same): a folder whose
+// files outlive the run that made them.
+FreshFolder MakeKeptTempFolder(const std::string& folder);
+
 // Makes the system temporary folder + "SETUP_" + the time half of the
 // running file's DOS date (a copy keeps its date, so the Y_ copy gets the
 // same name) with MakeFreshTempFolder, and hands it to its owner. Empty

@@ -44,6 +44,8 @@ double ProbeDrive(char letter) {
     return free > 0 ? free : 0;
 }
 
+FreshFolder MakeOwnFolder(const std::string& folder, bool keepContents);
+
 // What holds the name in the end.
 FreshFolder Verdict(const std::string& folder) {
     if (IsPlainFolder(folder)) return FreshFolder::Made;
@@ -77,14 +79,20 @@ void ScopedTempFolder::Remove() {
     path_.clear();
 }
 
-FreshFolder MakeFreshTempFolder(const std::string& folder) {
+FreshFolder MakeFreshTempFolder(const std::string& folder) { return MakeOwnFolder(folder, false); }
+
+FreshFolder MakeKeptTempFolder(const std::string& folder) { return MakeOwnFolder(folder, true); }
+
+namespace {
+
+FreshFolder MakeOwnFolder(const std::string& folder, bool keepContents) {
     // A stale folder of the name (an earlier run that did not finish) goes
-    // first, so that no old file is mistaken for a freshly extracted one;
-    // a link at the name goes as a link, never followed. A file stays:
-    // it is not ours to delete.
+    // first, so that no old file is mistaken for a freshly extracted one,
+    // unless what it holds is to be kept; a link at the name goes as a
+    // link, never followed. A file stays: it is not ours to delete.
     if (IsLink(folder))
         RemoveLink(folder);
-    else if (FolderExists(folder))
+    else if (!keepContents && FolderExists(folder))
         DeleteTree(folder, true);
     MakeFolderWithParents(ExtractFilePath(folder));
 
@@ -107,6 +115,8 @@ FreshFolder MakeFreshTempFolder(const std::string& folder) {
     // planted in the gap): nothing is extracted there.
     return Verdict(folder);
 }
+
+}  // namespace
 
 ScopedTempFolder MakeSetupTempFolder() {
     const uint32_t date = uint32_t(FileDosDateTime(ModuleProgramPath(false)));

@@ -16,6 +16,7 @@
 
 #include "package/package_reader.h"
 #include "setup/setup_space.h"
+#include "util/files/folder_security_win.h"
 #include "setup_e2e.h"
 #include "signing_e2e.h"
 #include "sysprobe_util.h"
@@ -31,14 +32,26 @@ constexpr uint32_t kFailed = 1603;
 // that every program of the user can write: nothing may land there now.
 std::string DownloadPath() { return kv::TempFolder(true) + kFile; }
 
-void RemoveDownloads() {
+// Where a download cut short waits for the next run.
+std::string PartialFolder() { return kv::TempFolder(true) + "SETUP_PARTIAL"; }
+
+// The files of `folder` (with a trailing backslash) whose names begin with
+// the package's.
+std::vector<std::string> PackageFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
     WIN32_FIND_DATAA found{};
-    const HANDLE h = FindFirstFileA((DownloadPath() + "*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return;
+    const HANDLE h = FindFirstFileA((folder + kFile + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
     do {
-        DeleteFileA((kv::TempFolder(true) + found.cFileName).c_str());
+        names.push_back(folder + found.cFileName);
     } while (FindNextFileA(h, &found));
     FindClose(h);
+    return names;
+}
+
+void RemoveDownloads() {
+    for (const std::string& folder : {kv::TempFolder(true), PartialFolder() + "\\"})
+        for (const std::string& file : PackageFilesIn(folder)) DeleteFileA(file.c_str());
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -425,6 +438,69 @@ TEST_F(InternetSetup, WithADownloadKeyOnlyASignedPackageRuns) {
     }
     DeleteFileA(beside.c_str());
     DeleteFileA((beside + ".sig").c_str());
+}
+
+// A transfer cut short stays in the folder kept for it, and the next run
+// asks for the rest when the package's signature will be checked over the
+// whole file; an unsigned package's partial file, which lay where any
+// program of the user could have changed it, is not trusted by the
+// elevated setup: the next run fetches the whole package.
+TEST_F(InternetSetup, ACutDownloadGoesOnAtTheNextRunOnlyForASignedPackage) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    ASSERT_TRUE(kv::ProcessIsElevated()) << "Wine runs every process as an elevated administrator";
+    const PublisherKey key(netDir_, "publisher.key");
+    BuildProduct(kToken);
+    const std::string package = ProductBytes();
+    const size_t half = package.size() / 2;
+    ASSERT_TRUE(Serve(server));
+    ASSERT_TRUE(server.AddFile(std::string("files/") + kFile + ".sig", key.Sign(product_.spec.outputPath)));
+    const std::string path = std::string("/files/") + kFile;
+
+    for (const bool withKey : {true, false}) {
+        SCOPED_TRACE(withKey ? "signed" : "unsigned");
+        RemoveDownloads();
+        pack::PackageSpec spec = NetSpec(Source(server));
+        if (withKey) spec.downloadKey = key.Text();
+        Build(spec);
+        ASSERT_TRUE(server.Reset());
+        HttpRule cut;
+        cut.cutAfter = (long long)half;
+        ASSERT_TRUE(server.SetRule(path, cut));
+        {
+            StubRun stub;
+            ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+            const std::string text = ErrorBoxText(stub);
+            EXPECT_TRUE(Contains(text, "Incomplete download")) << text;
+            EXPECT_EQ(stub.ExitCode(), kFailed);
+        }
+        const std::vector<std::string> kept = PackageFilesIn(PartialFolder() + "\\");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(ReadWholeFile(kept[0]) == package.substr(0, half));
+        EXPECT_TRUE(Runs().empty());
+
+        ASSERT_TRUE(server.Reset());
+        StubRun stub;
+        ASSERT_TRUE(stub.Start(NetExe(), product_.RecordSwitch(), netDir_.Path()));
+        EXPECT_EQ(stub.ExitCode(), 7u);
+        ASSERT_EQ(Runs().size(), 1u);
+        std::vector<std::string> gets;
+        for (const std::string& r : server.Requests())
+            if (r.rfind("GET\t" + path + "\t", 0) == 0) gets.push_back(r);
+        ASSERT_EQ(gets.size(), 1u);
+        const size_t range = gets[0].find("\tRange: ");
+        if (withKey) {
+            EXPECT_NE(gets[0].find("\tRange: bytes=" + std::to_string(half) + "-\tIf-Range: "), std::string::npos)
+                << gets[0];
+        } else {
+            EXPECT_EQ(range, std::string::npos) << gets[0];
+        }
+        // Nothing is left to go on from, nor anywhere else.
+        EXPECT_FALSE(FolderExists(PartialFolder()));
+        EXPECT_FALSE(FileExists(DownloadPath()));
+        EXPECT_FALSE(FolderExists(SetupFolderOf(NetExe())));
+        ASSERT_TRUE(WriteWholeFile(product_.Record(), ""));
+    }
 }
 
 TEST_F(InternetSetup, NoServerIsWordedAndEndsWith1603EvenHidden) {

@@ -35,15 +35,20 @@ TEST(SetupClose, ASecondCloseDuringExtractionStopsItAndStartsNothing) {
     ASSERT_GE(pkg.written.size(), 3u);
     const std::string exe = pkg.spec.outputPath;
     const std::string folder = SetupFolderOf(exe);
-    std::string second;
+    std::string first, second;
+    ASSERT_TRUE(ReadWholeFile(pkg.written[0], first));
     ASSERT_TRUE(ReadWholeFile(pkg.written[1], second));
 
     // The stub traces the end of each segment before it reads its blocks;
     // held there at the second segment, it is mid-extraction at a known
-    // point, and the closes posted meanwhile wait for its next pump.
+    // point, and the closes posted meanwhile wait for its next pump. The
+    // first segment's line goes with it: the two segments may be of one
+    // length.
     TraceReceiver receiver;
     ASSERT_TRUE(receiver.Ready());
-    receiver.HoldAt("FileLen=" + std::to_string(second.size()) + "\r\n", kRunMs);
+    receiver.HoldAt("FileLen=" + std::to_string(first.size()) + "\r\nFileLen=" + std::to_string(second.size()) +
+                        "\r\n",
+                    kRunMs);
     StubRun stub;
     ASSERT_TRUE(stub.Start(exe, pkg.RecordSwitch(), pkg.Dir().Path()));
     ASSERT_TRUE(receiver.WaitHeld(kRunMs)) << receiver.Text();
@@ -54,7 +59,7 @@ TEST(SetupClose, ASecondCloseDuringExtractionStopsItAndStartsNothing) {
     // far from its end.
     ProgressState state;
     ASSERT_TRUE(ReadProgress(FindChildOfClass(window, "msctls_progress32"), state));
-    EXPECT_GE(state.position, 2);
+    EXPECT_GE(state.position, 2) << receiver.Text();
     EXPECT_LT(state.position, state.high);
     ASSERT_TRUE(FolderExists(folder));
     ASSERT_TRUE(PostMessageA(window, WM_CLOSE, 0, 0));

@@ -3,11 +3,14 @@
 // with the product's token but a missing, changed, misplaced or foreign
 // signature is fetched and never run, with nothing shut down; an unsigned
 // or changed information file decides nothing; a changed inform page is
-// never shown; and an older signed release served again is not taken.
+// never shown; an older signed release served again is not taken; and a
+// large update cut short goes on at the next check with a range request
+// for the rest, and is still judged by its signature over the whole file.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,6 +19,7 @@
 #include "agent_e2e.h"
 #include "dialogs/inform_dialog_win.h"
 #include "harness/engine_record.h"
+#include "inet/http_range.h"
 #include "kvpack/token_text.h"
 #include "package/package_reader.h"
 #include "setup_e2e.h"
@@ -85,13 +89,21 @@ protected:
     // the agent it installs): the test engine, which installs version 2 of
     // the product and the new agent into the product's folder when
     // `install` is set. Its path.
-    std::string BuildUpdate(bool install) {
+    // With `payload`, that file goes in as well, and every entry is stored
+    // as it is (a large file of random bytes would not shrink).
+    std::string BuildUpdate(bool install, const std::string& payload = std::string()) {
         const std::string out = dir_.File(kUpdateName);
-        Build({"--stub", StubPath(), "--out", out, "--engine", ToolPath("testengine"), "--engine-name", "Engine.exe",
-               "--engine-args", "/TE_RECORD=" + EngineRecord() + (install ? " /TE_INSTALL=" + folder_ : ""),
-               "--add-as", ToolPath("testproduct2"), kProductName, "--agent-log", "--agent-exe", kAgentName,
-               "--info-file", "acme.info", "--update-url", UpdateUrl(), "--update-token", kAgentToken, "--update-key",
-               key_->PublicPath(), Readme("version 2\r\n")});
+        std::vector<std::string> args = {
+            "--stub", StubPath(), "--out", out, "--engine", ToolPath("testengine"), "--engine-name", "Engine.exe",
+            "--engine-args", "/TE_RECORD=" + EngineRecord() + (install ? " /TE_INSTALL=" + folder_ : ""),
+            "--add-as", ToolPath("testproduct2"), kProductName, "--agent-log", "--agent-exe", kAgentName,
+            "--info-file", "acme.info", "--update-url", UpdateUrl(), "--update-token", kAgentToken, "--update-key",
+            key_->PublicPath(), Readme("version 2\r\n")};
+        if (!payload.empty()) {
+            args.push_back("--store-all");
+            args.push_back(payload);
+        }
+        Build(args);
         return out;
     }
 
@@ -308,6 +320,215 @@ TEST_F(SignedUpdateTest, NothingUnsignedIsRunShownOrDecidedOn) {
         EXPECT_TRUE(ReadWholeFile(EngineRecord()).empty());
         EXPECT_EQ(VersionOriginal(), c.expect == Expect::NotNewer ? "3" : "1");
     }
+}
+
+// A large update, its first half fetched at one check and the rest at the
+// next: what the agents of a slow line see. Each check waits this long.
+constexpr unsigned kLargeShotMs = 600000;
+constexpr size_t kLargeBytes = size_t(64) << 20;
+
+class ResumedUpdateTest : public SignedUpdateTest {
+protected:
+    // The signed update setup with 64 MiB of random bytes in it, served
+    // with its signature and offered by a signed information file; its
+    // first download is cut after half its bytes.
+    void ServeLargeUpdate(bool install) {
+        std::string bytes(kLargeBytes, '\0');
+        std::mt19937 rng(23);
+        for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+            const uint32_t r = rng();
+            memcpy(&bytes[i], &r, 4);
+        }
+        const std::string payload = dir_.File("payload.bin");
+        ASSERT_TRUE(WriteWholeFile(payload, bytes));
+        const std::string update = BuildUpdate(install, payload);
+        setup_ = ReadWholeFile(update);
+        ASSERT_GT(setup_.size(), kLargeBytes);
+        half_ = setup_.size() / 2;
+        Serve(kUpdateName, setup_, true, key_->Sign(update));
+        ServeSignedInfo(InfoText(kUpdateName, setup_.size(), 2, 2));
+        HttpRule cut;
+        cut.cutAfter = (long long)half_;
+        ASSERT_TRUE(server_.SetRule(UpdatePath(), cut));
+    }
+
+    static std::string UpdatePath() { return std::string("/acme/") + kUpdateName; }
+
+    // Starts the agent and has it check once: the transfer ends after
+    // half the file, and the half stays in the agent's folder.
+    void CheckCutShort(RunningAgent& agent) {
+        ASSERT_TRUE(StartCopy(agent));
+        const std::string pid = Pid(agent.Pid());
+        ASSERT_TRUE(receiver_.WaitFor(pid + " AutoUpdateTimerCount=", kStartMs));
+        ASSERT_TRUE(CheckNow(agent));
+        const std::string ended = std::to_string(half_) + " bytes, " + kUpdateName;
+        ASSERT_TRUE(WaitForAfter(pid + " DownloadTime: ", ended, kLargeShotMs)) << receiver_.Text();
+        ASSERT_TRUE(WaitForAfter(ended, pid + " AutoUpdateTimerCount=", kLargeShotMs)) << receiver_.Text();
+        partial_ = PartialFile();
+        ASSERT_FALSE(partial_.empty());
+        ASSERT_EQ(FileSizeOf(partial_), int64_t(half_));
+        EXPECT_FALSE(FileExists(Stored(kUpdateName)));
+    }
+
+    // The update served by `rule` now and offered again, the agent checks
+    // again: it updates the product, ends, and its successor comes up.
+    void CheckUntilUpdated(const RunningAgent& agent, const HttpRule& rule) {
+        CheckAgain(agent, rule);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(agent.WaitEnd(kLargeShotMs)) << TraceOf(agent.Pid());
+        RunningAgent restarted;
+        ASSERT_TRUE(restarted.Find(kRestartMs));
+    }
+
+    // The same update offered again (a new stamp: the agent does not ask
+    // twice for one offer), served by `rule`, and a check.
+    void CheckAgain(const RunningAgent& agent, const HttpRule& rule) {
+        ASSERT_TRUE(server_.SetRule(UpdatePath(), rule));
+        ServeSignedInfo(InfoText(kUpdateName, setup_.size(), 2, 3));
+        receiver_.Clear();
+        ASSERT_TRUE(CheckNow(agent));
+    }
+
+    // The partial file in the agent's folder; empty when there is none.
+    std::string PartialFile() const {
+        WIN32_FIND_DATAA found{};
+        const HANDLE h = FindFirstFileA((Stored(kUpdateName) + ".*").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) return std::string();
+        std::string name;
+        do {
+            const std::string n = found.cFileName;
+            if (n.find(".sig") == std::string::npos) name = Stored(n);
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+        return name;
+    }
+
+    static int64_t FileSizeOf(const std::string& path) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+        return int64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    }
+
+    // The Range and If-Range of each request of the update that had them.
+    std::vector<std::string> RangeRequests() const {
+        std::vector<std::string> found;
+        for (const std::string& r : server_.Requests())
+            if (r.find("\t" + UpdatePath() + "\t") != std::string::npos && r.find("\tRange: ") != std::string::npos)
+                found.push_back(r.substr(r.find("\tRange: ") + 1));
+        return found;
+    }
+
+    // The server's Last-Modified of the update setup.
+    std::string ServedDate() const {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        const std::string path = server_.Folder() + "\\acme\\" + kUpdateName;
+        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::string();
+        SYSTEMTIME t{};
+        FileTimeToSystemTime(&data.ftLastWriteTime, &t);
+        return HttpDateText({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond});
+    }
+
+    std::string setup_;
+    size_t half_ = 0;
+    std::string partial_;
+};
+
+// Cut after half at one check, the update goes on at the next: one range
+// request, for the second half only, appended, checked whole, installed.
+TEST_F(ResumedUpdateTest, ALargeUpdateCutAfterHalfGoesOnAtTheNextCheck) {
+    ServeLargeUpdate(true);
+    RunningAgent agent;
+    CheckCutShort(agent);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(RangeRequests().empty());
+    EXPECT_TRUE(ReadWholeFile(EngineRecord()).empty());
+
+    CheckUntilUpdated(agent, HttpRule());
+    if (HasFatalFailure()) return;
+
+    const std::string trace = TraceOf(agent.Pid());
+    EXPECT_NE(trace.find(" HTTP_DownloadFile_Incremental: resumed at " + std::to_string(half_) + " of " +
+                         std::to_string(setup_.size()) + " bytes, " + kUpdateName),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find(" MS, " + std::to_string(setup_.size() - half_) + " bytes, " + kUpdateName),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find(" DownloadFileAU: signature good: " + Stored(kUpdateName)), std::string::npos) << trace;
+    EXPECT_EQ(RangeRequests(),
+              std::vector<std::string>{"Range: bytes=" + std::to_string(half_) + "-\tIf-Range: " + ServedDate()});
+    const std::vector<EngineRun> runs = ReadEngineRuns(EngineRecord());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].complete);
+    EXPECT_EQ(VersionOriginal(), "2");
+    EXPECT_TRUE(PartialFile().empty());
+}
+
+// The same cut, then a server that answers the range with the whole file:
+// the update is fetched afresh and installed.
+TEST_F(ResumedUpdateTest, AServerThatIgnoresRangesSendsTheWholeUpdateAgain) {
+    ServeLargeUpdate(true);
+    RunningAgent agent;
+    CheckCutShort(agent);
+    if (HasFatalFailure()) return;
+
+    HttpRule ignoring;
+    ignoring.ranges = false;
+    CheckUntilUpdated(agent, ignoring);
+    if (HasFatalFailure()) return;
+
+    const std::string trace = TraceOf(agent.Pid());
+    EXPECT_EQ(trace.find(" resumed at "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" MS, " + std::to_string(setup_.size()) + " bytes, " + kUpdateName), std::string::npos)
+        << trace;
+    // It was asked for the rest, and sent everything.
+    EXPECT_EQ(RangeRequests().size(), 1u);
+    EXPECT_EQ(VersionOriginal(), "2");
+    EXPECT_EQ(ReadEngineRuns(EngineRecord()).size(), 1u);
+}
+
+// A byte of the kept half changed between the checks (its time left as it
+// was, so that the server sends the rest): the whole file's signature
+// fails, and nothing is run or shut down.
+TEST_F(ResumedUpdateTest, AResumedUpdateWithAChangedFirstHalfIsRefusedByItsSignature) {
+    ServeLargeUpdate(false);
+    ASSERT_TRUE(product_.Start(QuoteArg(ProductPath()), folder_));
+    ASSERT_NE(WaitForTopLevelWindow(kProductClass, kStartMs, product_.Pid()), nullptr);
+    RunningAgent agent;
+    CheckCutShort(agent);
+    if (HasFatalFailure()) return;
+
+    {
+        const HANDLE file = CreateFileA(partial_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+        FILETIME time{};
+        ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &time));
+        const size_t at = half_ / 2;
+        const std::string changed = FlipBit(setup_.substr(at, 1), 0);
+        LARGE_INTEGER to;
+        to.QuadPart = LONGLONG(at);
+        DWORD written = 0;
+        const bool ok = SetFilePointerEx(file, to, nullptr, FILE_BEGIN) &&
+                        WriteFile(file, changed.data(), 1, &written, nullptr) &&
+                        SetFileTime(file, nullptr, nullptr, &time);
+        CloseHandle(file);
+        ASSERT_TRUE(ok);
+    }
+    CheckAgain(agent, HttpRule());
+    if (HasFatalFailure()) return;
+    const std::string text = ErrorBox(agent);
+    EXPECT_NE(text.find("Bad Signature!"), std::string::npos) << text << "\n" << receiver_.Text();
+    const std::string trace = receiver_.Text();
+    EXPECT_NE(trace.find(" resumed at " + std::to_string(half_) + " of "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" DownloadFileAU: signature BAD: " + Stored(kUpdateName)), std::string::npos) << trace;
+    EXPECT_EQ(RangeRequests().size(), 1u);
+    EXPECT_EQ(trace.find(" ==== PerformAutoUpdate-7 ===="), std::string::npos) << trace;
+    EXPECT_FALSE(FileExists(Stored(kUpdateName)));
+    EXPECT_TRUE(PartialFile().empty());
+    EXPECT_TRUE(product_.Running());
+    EXPECT_TRUE(ReadWholeFile(EngineRecord()).empty());
+    EXPECT_EQ(VersionOriginal(), "1");
 }
 
 }  // namespace

@@ -37,13 +37,25 @@ parameters; a field not given keeps its default):
                     the body goes out N bytes at a time, T ms apart
   retry_after=T     a Retry-After header with this text (with status=503,
                     a server that asks its clients to come back later)
+  ranges=0          Range requests are ignored: the whole file, 200
+  content_range=T   a 206 answer says this Content-Range instead of the
+                    true one (its body stays the range asked for)
+
+Ranges: a GET of a file served with its length and status 200 answers a
+"Range: bytes=N-" or "bytes=N-M" with 206, the bytes asked for and their
+Content-Range, unless an If-Range differs from the Last-Modified text the
+answer has (then the whole file, 200), or N lies beyond the file (416,
+"Content-Range: bytes */SIZE", no body). Other range forms are ignored.
+A cut counts the bytes of the range sent.
 
 Control port (GET; answers are plain text):
   /rule?path=P&...  sets the rule of P (replacing an earlier one)
   /reset            forgets rules, counts and the request log
   /count?path=P[&method=M]   requests of P received so far (of method M)
   /requests         one line per request received: method, raw target
-                    and User-Agent, separated by tabs
+                    and User-Agent, separated by tabs, then
+                    "Range: ..." and "If-Range: ..." when the request
+                    had those headers
   /lease            the owner's lifeline: answered with "leased" and held
                     open; the server ends when the owner closes it or
                     ends (the system closes its sockets)
@@ -84,10 +96,10 @@ class State:
         self.requests = []
         self.stopping = threading.Event()
 
-    def record(self, method, target, path, agent):
+    def record(self, method, target, path, agent, extra=()):
         with self.lock:
             self.counts[(method, path)] = self.counts.get((method, path), 0) + 1
-            self.requests.append("%s\t%s\t%s" % (method, target, agent))
+            self.requests.append("\t".join([method, target, agent] + list(extra)))
 
     def count(self, path, method):
         with self.lock:
@@ -106,6 +118,23 @@ def normalize_path(target):
     if any(s in (".", "..") or "\\" in s or "\0" in s for s in segments):
         return None
     return "/" + "/".join(segments)
+
+
+def range_start_end(header, size):
+    """(first, last) of a "bytes=N-" or "bytes=N-M" range of a file of
+    `size` bytes (last cut to the file's end), or None for any other form.
+    first may lie beyond the file."""
+    if not header.startswith("bytes="):
+        return None
+    spec = header[len("bytes="):].strip()
+    first, dash, last = spec.partition("-")
+    if not dash or not first.isdigit() or (last and not last.isdigit()):
+        return None
+    first = int(first)
+    last = min(int(last), size - 1) if last else size - 1
+    if last < first and first < size:
+        return None
+    return first, last
 
 
 def error_page(path):
@@ -133,8 +162,9 @@ class ContentHandler(http.server.BaseHTTPRequestHandler):
     def respond(self, head):
         st = self.state
         path = normalize_path(self.path)
+        extra = ["%s: %s" % (h, self.headers[h]) for h in ("Range", "If-Range") if self.headers.get(h) is not None]
         st.record(self.command, self.raw_target(), path if path is not None else self.path,
-                  self.headers.get("User-Agent", ""))
+                  self.headers.get("User-Agent", ""), extra)
         self.discard_request_body()
         rule = st.rule(path) if path is not None else {}
 
@@ -147,19 +177,39 @@ class ContentHandler(http.server.BaseHTTPRequestHandler):
                     body = f.read()
                 mtime = os.path.getmtime(full)
         status = rule.get("status", 200 if body is not None else 404)
+        is_file = body is not None
         if body is None:
             body = error_page(path if path is not None else self.path)
+        if "last_modified" in rule:
+            last_modified = rule["last_modified"]
+        else:
+            last_modified = email.utils.formatdate(mtime, usegmt=True) if mtime is not None else ""
+        chunked = rule.get("chunked", False)
+        # Ranges of a plain file answer only.
+        ranged = (is_file and status == 200 and not head and not chunked and rule.get("length", True)
+                  and rule.get("ranges", True))
+        content_range = None
+        wanted = self.headers.get("Range")
+        if_range = self.headers.get("If-Range")
+        if ranged and wanted is not None and (if_range is None or if_range == last_modified):
+            span = range_start_end(wanted, len(body))
+            if span is not None and span[0] >= len(body):
+                status, body, content_range = 416, b"", "bytes */%d" % len(body)
+            elif span is not None:
+                status, content_range = 206, "bytes %d-%d/%d" % (span[0], span[1], len(body))
+                body = body[span[0]:span[1] + 1]
+                content_range = rule.get("content_range", content_range)
 
         self.send_response(status)
         self.send_header("Content-Type", "text/html" if body.startswith(b"<!DOCTYPE HTML") else "application/octet-stream")
-        if "last_modified" in rule:
-            if rule["last_modified"]:
-                self.send_header("Last-Modified", rule["last_modified"])
-        elif mtime is not None:
-            self.send_header("Last-Modified", email.utils.formatdate(mtime, usegmt=True))
+        if last_modified:
+            self.send_header("Last-Modified", last_modified)
+        if ranged:
+            self.send_header("Accept-Ranges", "bytes")
+        if content_range is not None:
+            self.send_header("Content-Range", content_range)
         if "retry_after" in rule:
             self.send_header("Retry-After", rule["retry_after"])
-        chunked = rule.get("chunked", False)
         if chunked:
             self.send_header("Transfer-Encoding", "chunked")
         elif rule.get("length", True):
@@ -239,7 +289,7 @@ class ContentHandler(http.server.BaseHTTPRequestHandler):
 RULE_FIELDS = {
     "status": int, "length": lambda v: v != "0", "last_modified": str,
     "error_page": lambda v: v != "0", "cut": int, "trickle_bytes": int, "trickle_ms": int,
-    "chunked": lambda v: v != "0", "retry_after": str,
+    "chunked": lambda v: v != "0", "retry_after": str, "ranges": lambda v: v != "0", "content_range": str,
 }
 
 

@@ -159,6 +159,48 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(len(lines), 7)
         self.assertEqual(lines[-1].split("\t")[:2], ["GET", "//f.bin"])
 
+    def test_ranges_if_range_and_the_mode_that_ignores_them(self):
+        s = self.start()
+        body = bytes(range(256)) * 40
+        stamp = "Tue, 15 Nov 1994 08:12:31 GMT"
+        for name in ("r.bin", "plain.bin", "liar.bin", "cut.bin"):
+            s.add("/" + name, body)
+        s.control_get("/rule?path=/r.bin&last_modified=Tue,%2015%20Nov%201994%2008:12:31%20GMT")
+        s.control_get("/rule?path=/plain.bin&ranges=0")
+        s.control_get("/rule?path=/liar.bin&content_range=bytes%200-9/10")
+        s.control_get("/rule?path=/cut.bin&cut=100")
+        c = http.client.HTTPConnection("127.0.0.1", s.port, timeout=DEADLINE_S)
+
+        def get(path, **headers):
+            c.request("GET", path, headers=headers)
+            r = c.getresponse()
+            return r.status, r.getheader("Content-Range"), r.getheader("Content-Length"), r.read()
+
+        size = len(body)
+        cases = [
+            ("/r.bin", {"Range": "bytes=6000-"}, (206, "bytes 6000-%d/%d" % (size - 1, size), str(size - 6000), body[6000:])),
+            ("/r.bin", {"Range": "bytes=10-19"}, (206, "bytes 10-19/%d" % size, "10", body[10:20])),
+            ("/r.bin", {"Range": "bytes=6000-", "If-Range": stamp}, (206, "bytes 6000-%d/%d" % (size - 1, size), str(size - 6000), body[6000:])),
+            ("/r.bin", {"Range": "bytes=6000-", "If-Range": "Wed, 16 Nov 1994 08:12:31 GMT"}, (200, None, str(size), body)),
+            ("/r.bin", {"Range": "bytes=%d-" % size}, (416, "bytes */%d" % size, "0", b"")),
+            ("/r.bin", {"Range": "bytes=-500"}, (200, None, str(size), body)),  # suffix form: ignored
+            ("/r.bin", {"Range": "items=0-"}, (200, None, str(size), body)),
+            ("/plain.bin", {"Range": "bytes=6000-"}, (200, None, str(size), body)),
+            ("/liar.bin", {"Range": "bytes=6000-"}, (206, "bytes 0-9/10", str(size - 6000), body[6000:])),
+        ]
+        for path, headers, expected in cases:
+            self.assertEqual(get(path, **headers), expected, (path, headers))
+        c.close()
+        # A cut counts the bytes of the range.
+        answer = self.raw(s.port, b"GET /cut.bin HTTP/1.1\r\nHost: x\r\nRange: bytes=5000-\r\n\r\n")
+        head, _, rest = answer.partition(b"\r\n\r\n")
+        self.assertIn(b" 206 ", head.split(b"\r\n")[0])
+        self.assertEqual(rest, body[5000:5100])
+        lines = s.control_get("/requests").splitlines()
+        self.assertEqual(lines[2].split("\t")[3:], ["Range: bytes=6000-", "If-Range: " + stamp])
+        self.assertEqual(len(lines[0].split("\t")), 4)
+        self.assertEqual(lines[-1].split("\t")[3:], ["Range: bytes=5000-"])
+
     def test_no_length_and_early_close_end_the_connection(self):
         s = self.start()
         s.add("/n.bin", b"0123456789")

@@ -98,7 +98,7 @@ protected:
     bool Download(const std::string& url, const std::string& local, HWND window = nullptr) {
         error_ = "unset";
         TProgBar bar(RecordEvent, PumpOnce);
-        const bool complete = HTTP_DownloadFile_Incremental(window, url, local, data_, &bar, error_);
+        const bool complete = HTTP_DownloadFile_Incremental(window, url, local, data_, &bar, error_, nullptr, partial_);
         return complete;
     }
 
@@ -132,10 +132,25 @@ protected:
         return names;
     }
 
+    // A download of 5000 bytes stamped kStamp1 cut after 1200, with
+    // resumption on: the partial file it leaves.
+    std::string CutShort(HttpServer& server, const std::string& content) {
+        partial_.resume = true;
+        HttpRule cut;
+        cut.cutAfter = 1200;
+        cut.lastModified = kStamp1;
+        EXPECT_TRUE(server.SetRule("/setup.exe", cut));
+        EXPECT_FALSE(Download(server.Url("setup.exe"), target_));
+        const std::string partial = target_ + ".493835543";
+        EXPECT_TRUE(ReadWholeFile(partial) == content.substr(0, 1200));
+        return partial;
+    }
+
     TempDir dir_;
     std::string target_;
     std::string error_;
     std::string data_;
+    HttpPartialPlace partial_;
 };
 
 // The count part of a progress line, with or without the rate after it.
@@ -322,6 +337,169 @@ TEST_F(HttpDownload, ASecondDownloadWithAnotherStampRemovesTheFirstsLeftover) {
     EXPECT_EQ(error_, "");
     EXPECT_TRUE(ReadWholeFile(target_) == content);
     EXPECT_EQ(TargetFiles(), std::vector<std::string>{"setup.exe"});
+}
+
+// Cut short, the next download asks for the rest of the same file only and
+// appends it; the bar starts where the file had got to.
+TEST_F(HttpDownload, ACutDownloadGoesOnWithARangeRequestForTheRest) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(5000, 'k');
+    ASSERT_TRUE(server.AddFile("setup.exe", content));
+    CutShort(server, content);
+    ASSERT_TRUE(WriteWholeFile(target_, "the old file"));
+
+    HttpRule whole;
+    whole.lastModified = kStamp1;
+    ASSERT_TRUE(server.Reset() && server.SetRule("/setup.exe", whole));
+    g_events.clear();
+    EXPECT_TRUE(Download(server.Url("setup.exe"), target_));
+    EXPECT_EQ(error_, "");
+    EXPECT_TRUE(ReadWholeFile(target_) == content);
+    EXPECT_EQ(TargetFiles(), std::vector<std::string>{"setup.exe"});
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{std::string("GET\t/setup.exe\tHTTP_Connect_3\t") +
+                                                          "Range: bytes=1200-\tIf-Range: " + kStamp1});
+    // Chunks of 500: the bar starts at 1200 / 500 (rounded) + 1 of 11, and
+    // its steps count on from 1200.
+    EXPECT_EQ(Start().position, 3);
+    EXPECT_EQ(Start().high, 11);
+    const std::vector<BarEvent> steps = Steps();
+    ASSERT_EQ(StepCount(steps), 8u);
+    EXPECT_TRUE(LinesFitSteps(steps, [](size_t k) {
+        return std::to_string(std::min<size_t>(1200 + 500 * k, 5000)) + "/5000 BytesArr";
+    }));
+}
+
+// What else may answer the request for the rest: each is either the whole
+// file again or an error that writes nothing. A range that does not fit
+// drops the partial file (the next attempt starts over); other errors
+// keep it.
+TEST_F(HttpDownload, EveryOtherAnswerToARangeRequestStartsOverOrWritesNothing) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(5000, 'm');
+    const std::string changed = Pattern(5000, 'n');
+    enum class Then { Whole, ErrorDropsPartial, ErrorKeepsPartial };
+    struct Case {
+        const char* name;
+        HttpRule rule;
+        std::string served;
+        Then then;
+        const char* words;
+    };
+    HttpRule ignoring;
+    ignoring.lastModified = kStamp1;
+    ignoring.ranges = false;
+    HttpRule newer;
+    newer.lastModified = kStamp2;
+    HttpRule shifted;
+    shifted.lastModified = kStamp1;
+    shifted.contentRange = "bytes 1100-4999/5000";
+    HttpRule otherSize;
+    otherSize.lastModified = kStamp1;
+    otherSize.contentRange = "bytes 1200-5999/6000";
+    HttpRule unknownSize;
+    unknownSize.lastModified = kStamp1;
+    unknownSize.contentRange = "bytes 1200-4999/*";
+    HttpRule garbage;
+    garbage.lastModified = kStamp1;
+    garbage.contentRange = "bytes 1200-4999/5000x";
+    HttpRule shrunk;  // the same date, a shorter file: nothing from 1200 on
+    shrunk.lastModified = kStamp1;
+    HttpRule busy;
+    busy.lastModified = kStamp1;
+    busy.status = 503;
+    const std::vector<Case> cases = {
+        {"server ignores ranges", ignoring, content, Then::Whole, ""},
+        {"file changed since", newer, changed, Then::Whole, ""},
+        {"range elsewhere", shifted, content, Then::ErrorDropsPartial,
+         "setup.exe --- Unexpected Content-Range (bytes 1100-4999/5000)"},
+        {"range of another size", otherSize, content, Then::ErrorDropsPartial,
+         "setup.exe --- Unexpected Content-Range (bytes 1200-5999/6000)"},
+        {"size unknown", unknownSize, content, Then::ErrorDropsPartial,
+         "setup.exe --- Unexpected Content-Range (bytes 1200-4999/*)"},
+        {"garbage", garbage, content, Then::ErrorDropsPartial,
+         "setup.exe --- Unexpected Content-Range (bytes 1200-4999/5000x)"},
+        {"nothing there any more", shrunk, content.substr(0, 1000), Then::ErrorDropsPartial,
+         "setup.exe --- HTTP status 416 (Requested Range Not Satisfiable)"},
+        {"server busy", busy, content, Then::ErrorKeepsPartial, "setup.exe --- HTTP status 503 (Service Unavailable)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server.AddFile("setup.exe", content));
+        ASSERT_TRUE(WriteWholeFile(target_, "the old file"));
+        const std::string partial = CutShort(server, content);
+        ASSERT_TRUE(server.AddFile("setup.exe", c.served));
+        ASSERT_TRUE(server.SetRule("/setup.exe", c.rule));
+        const bool complete = Download(server.Url("setup.exe"), target_);
+        EXPECT_EQ(complete, c.then == Then::Whole);
+        EXPECT_EQ(error_, c.words);
+        if (c.then == Then::Whole) {
+            EXPECT_TRUE(ReadWholeFile(target_) == c.served);
+            EXPECT_EQ(TargetFiles(), std::vector<std::string>{"setup.exe"});
+        } else {
+            EXPECT_EQ(ReadWholeFile(target_), "the old file");
+            EXPECT_EQ(FileExists(partial), c.then == Then::ErrorKeepsPartial);
+            if (c.then == Then::ErrorKeepsPartial) {
+                EXPECT_TRUE(ReadWholeFile(partial) == content.substr(0, 1200));
+            }
+        }
+        const std::vector<std::string> requests = server.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_NE(requests.back().find("\tRange: bytes=1200-\tIf-Range: "), std::string::npos) << requests.back();
+        DeleteFileA(partial.c_str());
+    }
+}
+
+// A partial file is gone on from only when its name, its time and its size
+// agree: one that holds the whole file or more is a leftover, and the
+// download asks for the whole file; one written since the cut asks for
+// the rest of the file of its new date, which the server no longer has:
+// the whole file comes.
+TEST_F(HttpDownload, APartialFileThatDoesNotFitIsDiscarded) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    const std::string content = Pattern(5000, 'p');
+    ASSERT_TRUE(server.AddFile("setup.exe", content));
+    for (const char* how : {"as large as the file", "larger than the file", "touched since"}) {
+        SCOPED_TRACE(how);
+        const std::string partial = CutShort(server, content);
+        const std::string h = how;
+        if (h == "touched since") {
+            // Written again: its time is now, not the server's date.
+            FILE* f = fopen(partial.c_str(), "ab");
+            ASSERT_NE(f, nullptr);
+            fputs("x", f);
+            fclose(f);
+        } else {
+            const std::string bytes = h == "as large as the file" ? content : content + "more";
+            const HANDLE file = CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            FILETIME time{};
+            GetFileTime(file, nullptr, nullptr, &time);
+            DWORD written = 0;
+            WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+            SetFileTime(file, nullptr, nullptr, &time);  // the date stays the server's
+            CloseHandle(file);
+        }
+        HttpRule whole;
+        whole.lastModified = kStamp1;
+        ASSERT_TRUE(server.Reset() && server.SetRule("/setup.exe", whole));
+        EXPECT_TRUE(Download(server.Url("setup.exe"), target_));
+        EXPECT_EQ(error_, "");
+        EXPECT_TRUE(ReadWholeFile(target_) == content);
+        EXPECT_EQ(TargetFiles(), std::vector<std::string>{"setup.exe"});
+        const std::vector<std::string> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        if (h == "touched since") {
+            EXPECT_EQ(requests[0].find("GET\t/setup.exe\tHTTP_Connect_3\tRange: bytes=1201-\tIf-Range: "), 0u)
+                << requests[0];
+            EXPECT_EQ(requests[0].find(kStamp1), std::string::npos) << requests[0];
+        } else {
+            EXPECT_EQ(requests[0], "GET\t/setup.exe\tHTTP_Connect_3");
+        }
+        DeleteFileA(target_.c_str());
+    }
 }
 
 TEST_F(HttpDownload, ClosingTheMainWindowAbortsAfterTheCurrentChunk) {

@@ -188,6 +188,8 @@ bool HttpServer::SetRule(const std::string& path, const HttpRule& rule) {
     if (rule.lastModified) target += "&last_modified=" + UrlEncode(*rule.lastModified);
     if (rule.cutAfter >= 0) target += "&cut=" + std::to_string(rule.cutAfter);
     if (rule.retryAfter) target += "&retry_after=" + UrlEncode(*rule.retryAfter);
+    if (!rule.ranges) target += "&ranges=0";
+    if (rule.contentRange) target += "&content_range=" + UrlEncode(*rule.contentRange);
     if (rule.trickleBytes > 0) {
         target += "&trickle_bytes=" + std::to_string(rule.trickleBytes) + "&trickle_ms=" + std::to_string(rule.trickleMs);
     }

@@ -42,6 +42,9 @@ struct HttpRule {
                                 // (cut: without the last chunk)
     // Set: a Retry-After header with this text.
     std::optional<std::string> retryAfter;
+    bool ranges = true;         // false: a Range request gets the whole file
+    // Set: a 206 answer says this Content-Range instead of the true one.
+    std::optional<std::string> contentRange;
 };
 
 class HttpServer {
@@ -81,7 +84,10 @@ public:
     // is counted before its answer is sent.
     int Count(const std::string& path, const std::string& method = std::string()) const;
     // One entry per request received: method, target as sent, User-Agent,
-    // separated by tabs.
+    // separated by tabs, then "Range: ..." and "If-Range: ..." when the
+    // request had them. A GET of a plain file answers "bytes=N-" and
+    // "bytes=N-M" ranges with 206 unless its If-Range differs from the
+    // file's Last-Modified (tests/servers/kvhttpd.py).
     std::vector<std::string> Requests() const;
     // Asks the server to end now; true when its ports closed by the
     // deadline.
