@@ -2,6 +2,8 @@
 // message digest in front of the provider's verification.
 #include "util/crypto/signature.h"
 
+#include <utility>
+
 #include "util/crypto/sha256.h"
 
 namespace kv {
@@ -40,12 +42,44 @@ std::string PublicKeyText(const std::string& xy) {
     return text;
 }
 
-bool VerifyDetachedSignature(const std::string& message, const std::string& signature,
-                             const std::string& publicKeyText) {
-    const std::string xy = PublicKeyFromText(publicKeyText);
-    if (xy.empty() || signature.size() != kSignatureBytes) return false;
+std::vector<std::string> PublicKeysFromField(const std::string& field) {
+    std::vector<std::string> keys;
+    // Longer than the longest list: refused before anything is split.
+    if (field.size() > kMaxPublicKeys * (kPublicKeyTextLength + 1) - 1) return keys;
+    for (size_t start = 0;;) {
+        const size_t end = field.find(kPublicKeySeparator, start);
+        const size_t length = (end == std::string::npos ? field.size() : end) - start;
+        std::string xy = PublicKeyFromText(field.substr(start, length));
+        if (xy.empty() || keys.size() == kMaxPublicKeys) return std::vector<std::string>();
+        keys.push_back(std::move(xy));
+        if (end == std::string::npos) return keys;
+        start = end + 1;
+    }
+}
+
+std::string PublicKeyField(const std::vector<std::string>& keys) {
+    std::string field;
+    for (const std::string& xy : keys) {
+        const std::string text = PublicKeyText(xy);
+        if (text.empty()) return std::string();
+        if (!field.empty()) field += kPublicKeySeparator;
+        field += text;
+    }
+    return field;
+}
+
+bool VerifyDigestSignatureByAny(const std::string& digest, const std::string& signature,
+                                const std::vector<std::string>& keys) {
+    for (const std::string& xy : keys)
+        if (VerifyDigestSignature(digest, signature, xy)) return true;
+    return false;
+}
+
+bool VerifyDetachedSignature(const std::string& message, const std::string& signature, const std::string& keyField) {
+    const std::vector<std::string> keys = PublicKeysFromField(keyField);
+    if (keys.empty() || signature.size() != kSignatureBytes) return false;
     const std::string digest = Sha256Of(message);
-    return !digest.empty() && VerifyDigestSignature(digest, signature, xy);
+    return !digest.empty() && VerifyDigestSignatureByAny(digest, signature, keys);
 }
 
 }  // namespace kv
