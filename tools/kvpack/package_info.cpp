@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "autoupdate/rollout.h"
+#include "kvpack/ini_text.h"
+#include "kvpack/input_file.h"
 #include "package/file_source.h"
 #include "package/package_reader.h"
 #include "util/crypto/signature.h"
@@ -30,6 +33,15 @@ void KeyLines(std::string& out, const std::string& what, const std::string& fiel
     if (keys.size() == 1) return Line(out, what, field);
     Line(out, what + "s", std::to_string(keys.size()));
     for (size_t n = 0; n < keys.size(); ++n) Line(out, what + " " + std::to_string(n + 1), PublicKeyText(keys[n]));
+}
+
+// The staged-rollout bucket in the installed settings beside an installed
+// agent, as that agent reads it.
+std::string BucketBeside(const std::string& originalPath) {
+    std::string bytes, error;
+    if (!ReadWholeFile(originalPath, bytes, error)) return "none (no " + originalPath + ")";
+    const int32_t bucket = StoredRolloutBucket(IniText(bytes).Get("OriginalSetup", "RolloutBucket"));
+    return bucket < 0 ? "none yet (drawn at the first probe that meets a staged rollout)" : std::to_string(bucket);
 }
 
 }  // namespace
@@ -65,6 +77,8 @@ std::string DescribePackage(const std::string& path) {
     Line(out, "update url", info.UpdateUrl());
     Line(out, "info file", info.InfoFileName());
     Line(out, "agent exe", info.AgentExeName());
+    if (info.IsAutoUpdateProgram())
+        Line(out, "rollout bucket", BucketBeside(InputFolderOf(path) + info.OriginalFileName()));
     Line(out, "hidden", Flag(info.IsHidden()));
     KeyLines(out, "update key", info.UpdateKey());
     if (t.HeaderCount > 2) {
