@@ -26,10 +26,11 @@ bool DigestOf(const ByteSource& src, std::string& digest) {
 }
 
 bool VerifySourceSignature(const ByteSource& src, const std::string& signature, const std::string& keyField) {
-    const std::vector<std::string> keys = PublicKeysFromField(keyField);
-    if (keys.empty() || signature.size() != kSignatureBytes) return false;
+    // A malformed key field, refused by VerifyDigestSignatureByField, is rare
+    // enough not to spare the digest.
+    if (signature.size() != kSignatureBytes) return false;
     std::string digest;
-    return DigestOf(src, digest) && VerifyDigestSignatureByAny(digest, signature, keys);
+    return DigestOf(src, digest) && VerifyDigestSignatureByField(digest, signature, keyField);
 }
 
 namespace {

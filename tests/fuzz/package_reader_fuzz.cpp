@@ -59,6 +59,7 @@ void Walk(const kv::ByteSource& src, uint64_t start, uint32_t headerCount) {
 void CheckKeyField(const std::string& field) {
     const std::vector<std::string> keys = kv::PublicKeysFromField(field);
     Check(keys.size() <= kv::kMaxPublicKeys);
+    Check(kv::PublicKeyCount(field) == keys.size());
     Check(keys.empty() || !field.empty());
     if (keys.empty()) return;
     const std::string back = kv::PublicKeyField(keys);

@@ -33,10 +33,13 @@ std::string PublicKeyFromText(const std::string& text);
 // other size.
 std::string PublicKeyText(const std::string& xy);
 
+// The number of keys in a key field; 0 unless every item is a key text (no
+// empty item, nothing around the digits) and there are at most
+// kMaxPublicKeys. A list with one bad item is refused whole: no key of it
+// verifies anything.
+size_t PublicKeyCount(const std::string& field);
 // The keys (64 bytes X || Y each) of a key field, in their order; none
-// unless every item is a key text (no empty item, nothing around the
-// digits) and there are at most kMaxPublicKeys. A list with one bad item
-// is refused whole: no key of it verifies anything.
+// when PublicKeyCount refuses it.
 std::vector<std::string> PublicKeysFromField(const std::string& field);
 // The key field of keys given as 64-byte X || Y (lower-case texts joined by
 // commas); empty when any key has another size.
@@ -49,9 +52,10 @@ std::string PublicKeyField(const std::vector<std::string>& keys);
 // passes.
 bool VerifyDigestSignature(const std::string& digest, const std::string& signature, const std::string& xy);
 
-// Whether any of `keys` (X || Y each) verifies `signature` over `digest`.
-bool VerifyDigestSignatureByAny(const std::string& digest, const std::string& signature,
-                                const std::vector<std::string>& keys);
+// Whether any key of the key field verifies `signature` over `digest`;
+// false for a field PublicKeyCount refuses.
+bool VerifyDigestSignatureByField(const std::string& digest, const std::string& signature,
+                                  const std::string& keyField);
 
 // Whether `signature` is a valid signature over exactly the bytes of
 // `message` by a key of the key field (see PublicKeysFromField). An empty
