@@ -145,11 +145,12 @@ public:
     // Field 3 of the update settings, descrambled when asked (a damaged
     // token then reads as a random number text, see DescrambleToken).
     std::string UpdateToken(bool descramble) const;
-    // Field 5 of the update settings: the publisher's public key as text
-    // (util/crypto/signature.h), after the five fields every reader knows;
-    // empty when the package carries none. A present key makes the agent
+    // Field 5 of the update settings: the publisher's public keys as a key
+    // field (one key text, or several separated by commas; see
+    // util/crypto/signature.h), after the five fields every reader knows;
+    // empty when the package carries none. A present field makes the agent
     // demand a signature, so a malformed one is still a key (that nothing
-    // passes).
+    // passes). An update setup carries the keys of the agent it installs.
     std::string UpdateKey() const;
 
     std::string DownloadUrl() const;

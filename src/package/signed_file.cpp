@@ -25,11 +25,12 @@ bool DigestOf(const ByteSource& src, std::string& digest) {
     return hash.Finish(digest);
 }
 
-bool VerifySourceSignature(const ByteSource& src, const std::string& signature, const std::string& publicKeyText) {
-    const std::string xy = PublicKeyFromText(publicKeyText);
-    if (xy.empty() || signature.size() != kSignatureBytes) return false;
+bool VerifySourceSignature(const ByteSource& src, const std::string& signature, const std::string& keyField) {
+    // A malformed key field, refused by VerifyDigestSignatureByField, is rare
+    // enough not to spare the digest.
+    if (signature.size() != kSignatureBytes) return false;
     std::string digest;
-    return DigestOf(src, digest) && VerifyDigestSignature(digest, signature, xy);
+    return DigestOf(src, digest) && VerifyDigestSignatureByField(digest, signature, keyField);
 }
 
 namespace {
@@ -45,21 +46,20 @@ std::string ReadSignatureFile(const std::string& signaturePath) {
 
 }  // namespace
 
-bool VerifyFileSignature(const std::string& path, const std::string& signaturePath,
-                         const std::string& publicKeyText) {
+bool VerifyFileSignature(const std::string& path, const std::string& signaturePath, const std::string& keyField) {
     const std::string signature = ReadSignatureFile(signaturePath);
     if (signature.empty()) return false;
     const std::unique_ptr<ByteSource> file = OpenFileSource(path);
-    return file && VerifySourceSignature(*file, signature, publicKeyText);
+    return file && VerifySourceSignature(*file, signature, keyField);
 }
 
 bool VerifyHeldFileSignature(const std::string& path, const std::string& signaturePath,
-                             const std::string& publicKeyText, std::unique_ptr<ByteSource>& held) {
+                             const std::string& keyField, std::unique_ptr<ByteSource>& held) {
     held.reset();
     const std::string signature = ReadSignatureFile(signaturePath);
     if (signature.empty()) return false;
     std::unique_ptr<ByteSource> file = OpenHeldFileSource(path);
-    if (!file || !VerifySourceSignature(*file, signature, publicKeyText)) return false;
+    if (!file || !VerifySourceSignature(*file, signature, keyField)) return false;
     held = std::move(file);
     return true;
 }

@@ -97,4 +97,13 @@ key_native="$("$KVPACK" --info n.exe | sed -n 's/^update key: //p')"
 key_win="$("$KVPACK" --info w.exe | sed -n 's/^update key: //p')"
 [ "${#key_native}" -eq 128 ] || fail "no update key in the native builder's package: $key_native"
 [ "$key_native" = "$key_win" ] || fail "update keys differ: $key_native / $key_win"
+# Two keys: the same list from both, in the order given.
+"$KVPACK" --stub "$STUB" --out n1.exe --update-key native.key.pub App.info >/dev/null
+key_other="$("$KVPACK" --info n1.exe | sed -n 's/^update key: //p')"
+"$KVPACK" --stub "$STUB" --out n2.exe --update-key win.key.pub --update-key native.key.pub App.info >/dev/null
+win --stub "$STUB" --out w2.exe --update-key win.key.pub --update-key native.key.pub App.info >/dev/null
+keys_native="$("$KVPACK" --info n2.exe | sed -n 's/^update key [12]: //p' | paste -sd,)"
+keys_win="$(win --info w2.exe | tr -d '\r' | sed -n 's/^update key [12]: //p' | paste -sd,)"
+[ "$keys_native" = "$key_native,$key_other" ] || fail "not the two keys in order: $keys_native"
+[ "$keys_native" = "$keys_win" ] || fail "update key lists differ: $keys_native / $keys_win"
 echo "signature cross test: native, Windows and openssl agree"

@@ -5,7 +5,8 @@
 // or changed information file decides nothing; a changed inform page is
 // never shown; an older signed release served again is not taken; and a
 // large update cut short goes on at the next check with a range request
-// for the rest, and is still judged by its signature over the whole file.
+// for the rest, and is still judged by its signature over the whole file;
+// and a key change moves the agent from the old key to the new one.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -85,20 +86,25 @@ protected:
         ASSERT_TRUE(pack::BuildPackage(spec, error)) << error;
     }
 
-    // The update setup as the publisher builds it (with the same key for
-    // the agent it installs): the test engine, which installs version 2 of
-    // the product and the new agent into the product's folder when
-    // `install` is set. Its path.
+    // The update setup as the publisher builds it, with `keys` for the
+    // agent it installs (none given: the same key as the installed one):
+    // the test engine, which installs version 2 of the product and the new
+    // agent into the product's folder when `install` is set. Its path.
     // With `payload`, that file goes in as well, and every entry is stored
     // as it is (a large file of random bytes would not shrink).
-    std::string BuildUpdate(bool install, const std::string& payload = std::string()) {
+    std::string BuildUpdate(bool install, const std::vector<const PublisherKey*>& keys = {},
+                            const std::string& payload = std::string()) {
         const std::string out = dir_.File(kUpdateName);
         std::vector<std::string> args = {
             "--stub", StubPath(), "--out", out, "--engine", ToolPath("testengine"), "--engine-name", "Engine.exe",
             "--engine-args", "/TE_RECORD=" + EngineRecord() + (install ? " /TE_INSTALL=" + folder_ : ""),
             "--add-as", ToolPath("testproduct2"), kProductName, "--agent-log", "--agent-exe", kAgentName,
-            "--info-file", "acme.info", "--update-url", UpdateUrl(), "--update-token", kAgentToken, "--update-key",
-            key_->PublicPath(), Readme("version 2\r\n")};
+            "--info-file", "acme.info", "--update-url", UpdateUrl(), "--update-token", kAgentToken};
+        for (const PublisherKey* key : keys.empty() ? std::vector<const PublisherKey*>{key_.get()} : keys) {
+            args.push_back("--update-key");
+            args.push_back(key->PublicPath());
+        }
+        args.push_back(Readme("version 2\r\n"));
         if (!payload.empty()) {
             args.push_back("--store-all");
             args.push_back(payload);
@@ -144,9 +150,35 @@ protected:
         }
     }
 
-    // The information file signed by the publisher.
-    void ServeSignedInfo(const std::string& text) {
-        Serve("acme.info", text, true, key_->SignBytes(text, dir_.File("signed.info")));
+    // The information file signed by the publisher (with `by`).
+    void ServeSignedInfo(const std::string& text) { ServeSignedInfo(text, *key_); }
+    void ServeSignedInfo(const std::string& text, const PublisherKey& by) {
+        Serve("acme.info", text, true, by.SignBytes(text, dir_.File("signed.info")));
+    }
+
+    // A release that installs: its setup carries `keys` and is signed with
+    // `setupBy`, its information (version and stamp `version`) with
+    // `infoBy`.
+    void ServeRelease(const std::vector<const PublisherKey*>& keys, const PublisherKey& setupBy,
+                      const PublisherKey& infoBy, int version) {
+        const std::string update = BuildUpdate(true, keys);
+        const std::string setup = ReadWholeFile(update);
+        Serve(kUpdateName, setup, true, setupBy.Sign(update));
+        ServeSignedInfo(InfoText(kUpdateName, setup.size(), version, version), infoBy);
+    }
+
+    // A requested check of `agent` that installs the served release: the
+    // agent ends, and `next`, the agent the release wrote, runs.
+    void InstallThrough(const RunningAgent& agent, RunningAgent& next) {
+        const std::string pid = Pid(agent.Pid());
+        ASSERT_TRUE(receiver_.WaitFor(pid + " AutoUpdateTimerCount=", kStartMs));
+        ASSERT_TRUE(CheckNow(agent));
+        ASSERT_TRUE(agent.WaitEnd(kShotMs)) << TraceOf(agent.Pid());
+        EXPECT_NE(TraceOf(agent.Pid()).find(" DownloadFileAU: signature good: " + Stored(kUpdateName)),
+                  std::string::npos)
+            << TraceOf(agent.Pid());
+        ASSERT_TRUE(next.Find(kRestartMs));
+        ASSERT_TRUE(receiver_.WaitFor(Pid(next.Pid()) + " AutoUpdateTimerCount=", kStartMs));
     }
 
     std::string SignBytes(const std::string& bytes) const { return key_->SignBytes(bytes, dir_.File("signed.bin")); }
@@ -341,7 +373,7 @@ protected:
         }
         const std::string payload = dir_.File("payload.bin");
         ASSERT_TRUE(WriteWholeFile(payload, bytes));
-        const std::string update = BuildUpdate(install, payload);
+        const std::string update = BuildUpdate(install, {}, payload);
         setup_ = ReadWholeFile(update);
         ASSERT_GT(setup_.size(), kLargeBytes);
         half_ = setup_.size() / 2;
@@ -529,6 +561,67 @@ TEST_F(ResumedUpdateTest, AResumedUpdateWithAChangedFirstHalfIsRefusedByItsSigna
     EXPECT_TRUE(product_.Running());
     EXPECT_TRUE(ReadWholeFile(EngineRecord()).empty());
     EXPECT_EQ(VersionOriginal(), "1");
+}
+
+// A key change, each step installed by the agent the one before wrote:
+// 1.0 holds the old key; 2.0, signed with the old key, carries the old and
+// the new one; 3.0, signed with the new key alone, carries only that.
+// After it, a release signed with the old key is refused, whether its
+// information file or its setup bears the old key's signature.
+TEST_F(SignedUpdateTest, AKeyChangeMovesTheAgentToTheNewKey) {
+    const PublisherKey& oldKey = *key_;
+    const PublisherKey& newKey = *otherKey_;
+    RunningAgent first;
+    ASSERT_TRUE(StartCopy(first));
+
+    ServeRelease({&oldKey, &newKey}, oldKey, oldKey, 2);
+    RunningAgent both;
+    InstallThrough(first, both);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(VersionOriginal(), "2");
+    EXPECT_EQ(TGFileInfo(AgentPath()).UpdateKey(), oldKey.Text() + "," + newKey.Text());
+
+    ServeRelease({&newKey}, newKey, newKey, 3);
+    RunningAgent changed;
+    InstallThrough(both, changed);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(VersionOriginal(), "3");
+    EXPECT_EQ(TGFileInfo(AgentPath()).UpdateKey(), newKey.Text());
+    ASSERT_EQ(ReadEngineRuns(EngineRecord()).size(), 2u);
+
+    // Release 4.0 signed with the old key: its information file decides
+    // nothing, and nothing of it is downloaded.
+    const std::string pid = Pid(changed.Pid());
+    const std::string verdict = pid + " GetOkToPerformAU=";
+    ServeRelease({&newKey}, oldKey, oldKey, 4);
+    const int setupGets = server_.Count(std::string("/acme/") + kUpdateName, "GET");
+    receiver_.Clear();
+    ASSERT_TRUE(CheckNow(changed));
+    ASSERT_TRUE(receiver_.WaitFor(verdict, kShotMs)) << receiver_.Text();
+    ASSERT_TRUE(WaitForAfter(verdict, pid + " AutoUpdateTimerCount=", kShotMs)) << receiver_.Text();
+    std::string trace = receiver_.Text();
+    EXPECT_NE(trace.find(verdict + "0"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" DownloadFileAU: signature BAD: " + InfoPath()), std::string::npos) << trace;
+    EXPECT_EQ(server_.Count(std::string("/acme/") + kUpdateName, "GET"), setupGets);
+
+    // Its setup, still signed with the old key, under an information file
+    // the new key signed: fetched, refused, never run.
+    const std::string update = ReadWholeFile(dir_.File(kUpdateName));
+    ServeSignedInfo(InfoText(kUpdateName, update.size(), 4, 5), newKey);
+    receiver_.Clear();
+    ASSERT_TRUE(CheckNow(changed));
+    ASSERT_TRUE(receiver_.WaitFor(verdict, kShotMs)) << receiver_.Text();
+    const std::string text = ErrorBox(changed);
+    EXPECT_NE(text.find("Bad Signature!"), std::string::npos) << text << "\n" << receiver_.Text();
+    ASSERT_TRUE(receiver_.WaitFor(pid + " ==== PerformShot-2 ====", kShotMs)) << receiver_.Text();
+    trace = receiver_.Text();
+    EXPECT_NE(trace.find(verdict + "6"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" DownloadFileAU: signature BAD: " + Stored(kUpdateName)), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(" ==== PerformAutoUpdate-7 ===="), std::string::npos) << trace;
+    EXPECT_FALSE(FileExists(Stored(kUpdateName)));
+    EXPECT_EQ(ReadEngineRuns(EngineRecord()).size(), 2u);
+    EXPECT_EQ(VersionOriginal(), "3");
+    EXPECT_EQ(TGFileInfo(AgentPath()).UpdateKey(), newKey.Text());
 }
 
 }  // namespace

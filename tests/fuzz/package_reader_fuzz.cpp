@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the package reader as a whole file: the
-// trailer, the header blocks, every accessor, the checksum, the program
-// image's extent and the unpacker's block walk and entry decoding must
-// stay inside the bytes and never allocate from an unchecked length.
+// trailer, the header blocks, every accessor, the key fields, the
+// checksum, the program image's extent and the unpacker's block walk and
+// entry decoding must stay inside the bytes and never allocate from an
+// unchecked length.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "package/byte_source.h"
 #include "package/checksum.h"
@@ -13,6 +15,7 @@
 #include "package/pe_image.h"
 #include "package/tokens.h"
 #include "package/unpack.h"
+#include "util/crypto/signature.h"
 #include "util/text/scrambler.h"
 
 namespace {
@@ -49,6 +52,21 @@ void Walk(const kv::ByteSource& src, uint64_t start, uint32_t headerCount) {
     }
     Check(walk.position <= src.Size() || walk.blockNumber == 0);
     Check(walk.firstEntryOffset <= walk.position);
+}
+
+// A key field is read whole or refused whole: what it reads is at most
+// kMaxPublicKeys keys that write back as the same field (in lower case).
+void CheckKeyField(const std::string& field) {
+    const std::vector<std::string> keys = kv::PublicKeysFromField(field);
+    Check(keys.size() <= kv::kMaxPublicKeys);
+    Check(kv::PublicKeyCount(field) == keys.size());
+    Check(keys.empty() || !field.empty());
+    if (keys.empty()) return;
+    const std::string back = kv::PublicKeyField(keys);
+    Check(back.size() == field.size());
+    for (size_t i = 0; i < back.size(); ++i)
+        Check(back[i] == field[i] || (field[i] >= 'A' && field[i] <= 'F' && back[i] == field[i] - 'A' + 'a'));
+    Check(kv::PublicKeysFromField(back) == keys);
 }
 
 }  // namespace
@@ -88,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)info.AlwaysDownload();
     (void)info.DownloadToken(true);
     (void)info.DownloadSize();
+    CheckKeyField(info.UpdateKey());
+    CheckKeyField(info.DownloadKey());
+    // The input itself as a key field, for the key texts among the seeds.
+    CheckKeyField(src.Bytes().substr(0, 1024));
     (void)DescrambleToken(src.Bytes().substr(0, 512));
     {
         // A downloaded token text is as untrusted as a package.

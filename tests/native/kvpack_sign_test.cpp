@@ -8,6 +8,7 @@
 
 #include "kvpack/cli.h"
 #include "kvpack/kvpack.h"
+#include "kvpack/package_info.h"
 #include "kvpack/sign_command.h"
 #include "kvpack/signing.h"
 #include "pack_test_util.h"
@@ -71,8 +72,8 @@ TEST_F(KvpackSignTest, KeysBecomeTheSixthFieldAndTheFiveStayAsTheyWere) {
     PackageSpec plain = Spec("plain.exe");
     ASSERT_TRUE(pack::BuildPackage(plain, error)) << error;
     PackageSpec keyed = Spec("keyed.exe");
-    keyed.updateKeyFile = key + ".pub";
-    keyed.downloadKeyFile = downloadKey + ".pub";
+    keyed.updateKeyFiles = {key + ".pub"};
+    keyed.downloadKeyFiles = {downloadKey + ".pub"};
     ASSERT_TRUE(pack::BuildPackage(keyed, error)) << error;
 
     const TGFileInfo old(plain.outputPath);
@@ -112,13 +113,56 @@ TEST_F(KvpackSignTest, OnlyAnUpdateKeyLeavesTheDownloadBlockAlone) {
     const std::string key = Keygen("k");
     PackageSpec spec = Spec();
     spec.withDownload = false;
-    spec.updateKeyFile = key + ".pub";
+    spec.updateKeyFiles = {key + ".pub"};
     std::string error;
     ASSERT_TRUE(pack::BuildPackage(spec, error)) << error;
     const TGFileInfo info(spec.outputPath);
     EXPECT_EQ(info.Trailer.HeaderCount, 2);
     EXPECT_EQ(PublicKeyFromText(info.UpdateKey()).size(), kPublicKeyBytes);
     EXPECT_EQ(info.DownloadKey(), "");
+}
+
+// Each --update-key adds a key to the field, in order; --info shows one
+// key as it always has, several as their count and one line each.
+TEST_F(KvpackSignTest, SeveralKeysMakeOneFieldThatInfoLists) {
+    const std::string a = Keygen("a.key"), b = Keygen("b.key"), c = Keygen("c.key");
+    std::string textA, textB, textC, error;
+    ASSERT_TRUE(pack::PublicKeyTextOfFile(a + ".pub", textA, error)) << error;
+    ASSERT_TRUE(pack::PublicKeyTextOfFile(b + ".pub", textB, error)) << error;
+    ASSERT_TRUE(pack::PublicKeyTextOfFile(c + ".pub", textC, error)) << error;
+
+    PackageSpec spec;
+    ASSERT_EQ(pack::ParseArguments({"--stub", dir / "stub.exe", "--out", dir / "rotating.exe", "--update-key",
+                                    a + ".pub", "--update-key=" + b + ".pub", "--download-key", c + ".pub",
+                                    "--download-key", a + ".pub", "--download-url", "http://d.example/"},
+                                   spec, error),
+              pack::CliResult::Build)
+        << error;
+    EXPECT_EQ(spec.updateKeyFiles, (std::vector<std::string>{a + ".pub", b + ".pub"}));
+    Spec();  // the stub
+    ASSERT_TRUE(pack::BuildPackage(spec, error)) << error;
+    const TGFileInfo info(spec.outputPath);
+    EXPECT_EQ(info.UpdateKey(), textA + "," + textB);
+    EXPECT_EQ(info.DownloadKey(), textC + "," + textA);
+    EXPECT_EQ(PublicKeysFromField(info.UpdateKey()).size(), 2u);
+    const std::string shown = pack::DescribePackage(spec.outputPath);
+    EXPECT_NE(shown.find("\nupdate keys: 2\nupdate key 1: " + textA + "\nupdate key 2: " + textB + "\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\ndownload keys: 2\ndownload key 1: " + textC + "\ndownload key 2: " + textA + "\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("update key: "), std::string::npos) << "a reader of the one-key line finds none";
+
+    // The same list as text gives the same field; one key shows as ever.
+    PackageSpec byText = Spec("bytext.exe");
+    byText.updateKey = textA + "," + textB;
+    ASSERT_TRUE(pack::BuildPackage(byText, error)) << error;
+    EXPECT_EQ(TGFileInfo(byText.outputPath).UpdateKey(), textA + "," + textB);
+    PackageSpec one = Spec("one.exe");
+    one.updateKeyFiles = {c + ".pub"};
+    ASSERT_TRUE(pack::BuildPackage(one, error)) << error;
+    EXPECT_NE(pack::DescribePackage(one.outputPath).find("\nupdate key: " + textC + "\n"), std::string::npos);
 }
 
 TEST_F(KvpackSignTest, RefusesKeysThatAreNotPublicP256Keys) {
@@ -129,19 +173,28 @@ TEST_F(KvpackSignTest, RefusesKeysThatAreNotPublicP256Keys) {
                               .c_str()),
               0);
     WriteBytes(dir / "garbage.pub", "not a key\n");
+    WriteBytes(dir / "copy.pub", ReadBytes(key + ".pub"));
+    const std::string k2 = Keygen("k2"), k3 = Keygen("k3"), k4 = Keygen("k4"), k5 = Keygen("k5");
     struct Case {
         const char* what;
         std::function<void(PackageSpec&)> set;
     };
     const std::vector<Case> cases = {
-        {"the private key", [&](PackageSpec& s) { s.updateKeyFile = key; }},
-        {"a P-384 key", [&](PackageSpec& s) { s.updateKeyFile = dir / "p384.pub"; }},
-        {"not a PEM file", [&](PackageSpec& s) { s.updateKeyFile = dir / "garbage.pub"; }},
-        {"a missing file", [&](PackageSpec& s) { s.downloadKeyFile = dir / "missing.pub"; }},
+        {"the private key", [&](PackageSpec& s) { s.updateKeyFiles = {key}; }},
+        {"a P-384 key", [&](PackageSpec& s) { s.updateKeyFiles = {dir / "p384.pub"}; }},
+        {"not a PEM file", [&](PackageSpec& s) { s.updateKeyFiles = {dir / "garbage.pub"}; }},
+        {"a missing file", [&](PackageSpec& s) { s.downloadKeyFiles = {dir / "missing.pub"}; }},
         {"a short key text", [&](PackageSpec& s) { s.updateKey = std::string(127, 'a'); }},
         {"a key text with the separator", [&](PackageSpec& s) { s.downloadKey = std::string(64, 'a') + "|" + std::string(63, 'a'); }},
-        {"file and text both", [&](PackageSpec& s) { s.updateKeyFile = key + ".pub"; s.updateKey = std::string(128, 'a'); }},
-        {"a download key without the block", [&](PackageSpec& s) { s.withDownload = false; s.downloadKeyFile = key + ".pub"; }},
+        {"file and text both", [&](PackageSpec& s) { s.updateKeyFiles = {key + ".pub"}; s.updateKey = std::string(128, 'a'); }},
+        {"a download key without the block", [&](PackageSpec& s) { s.withDownload = false; s.downloadKeyFiles = {key + ".pub"}; }},
+        {"five key files", [&](PackageSpec& s) { s.updateKeyFiles = {key + ".pub", k2 + ".pub", k3 + ".pub", k4 + ".pub", k5 + ".pub"}; }},
+        {"the same key file twice", [&](PackageSpec& s) { s.updateKeyFiles = {key + ".pub", k2 + ".pub", key + ".pub"}; }},
+        {"the same key in two files", [&](PackageSpec& s) { s.updateKeyFiles = {key + ".pub", dir / "copy.pub"}; }},
+        {"a bad second key file", [&](PackageSpec& s) { s.downloadKeyFiles = {key + ".pub", dir / "garbage.pub"}; }},
+        {"a key list text with an empty item", [&](PackageSpec& s) { s.updateKey = std::string(128, 'a') + ",,"  + std::string(128, 'b'); }},
+        {"a key list text with a blank", [&](PackageSpec& s) { s.updateKey = std::string(128, 'a') + ", "  + std::string(128, 'b'); }},
+        {"a key list text with a key twice", [&](PackageSpec& s) { s.updateKey = std::string(128, 'a') + ","  + std::string(128, 'A'); }},
     };
     for (const Case& c : cases) {
         PackageSpec spec = Spec();
@@ -248,13 +301,13 @@ TEST(KvpackCli, ParsesTheKeyOptions) {
     ASSERT_EQ(pack::ParseArguments({"--stub", "s", "--out", "o", "--update-key", "u.pub"}, spec, error),
               pack::CliResult::Build)
         << error;
-    EXPECT_EQ(spec.updateKeyFile, "u.pub");
+    EXPECT_EQ(spec.updateKeyFiles, std::vector<std::string>{"u.pub"});
     EXPECT_FALSE(spec.withDownload);
     PackageSpec withDownload;
     ASSERT_EQ(pack::ParseArguments({"--stub", "s", "--out", "o", "--download-key=d.pub"}, withDownload, error),
               pack::CliResult::Build)
         << error;
-    EXPECT_EQ(withDownload.downloadKeyFile, "d.pub");
+    EXPECT_EQ(withDownload.downloadKeyFiles, std::vector<std::string>{"d.pub"});
     EXPECT_TRUE(withDownload.withDownload) << "like every --download-* option";
     const std::string help = pack::HelpText();
     for (const char* text : {"--update-key", "--download-key", "keygen --out NAME", "NAME.pub", "FILE.sig",

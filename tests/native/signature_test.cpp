@@ -112,6 +112,54 @@ TEST(PublicKeyText, RoundTripsAndRefusesAnythingButTheExactForm) {
     EXPECT_EQ(PublicKeyText(xy.substr(1)), "");
 }
 
+// A key field holds one key text or several separated by commas; any
+// flaw in any item refuses the whole field.
+TEST(KeyField, ReadsOneToFourKeysAndRefusesEveryMalformedList) {
+    const std::string a = PublicKeyText(RandomBytes(64, 11)), b = PublicKeyText(RandomBytes(64, 12));
+    const std::string c = PublicKeyText(RandomBytes(64, 13)), d = PublicKeyText(RandomBytes(64, 14));
+    const std::string e = PublicKeyText(RandomBytes(64, 15));
+    std::string upperB = b;
+    for (char& ch : upperB) ch = char(std::toupper(uint8_t(ch)));
+    struct Case {
+        const char* what;
+        std::string field;
+        std::vector<std::string> keys;  // texts; none: refused
+    };
+    const std::vector<Case> cases = {
+        {"one key, read as ever", a, {a}},
+        {"two keys", a + "," + b, {a, b}},
+        {"order kept", b + "," + a, {b, a}},
+        {"four keys, the most", a + "," + b + "," + c + "," + d, {a, b, c, d}},
+        {"either case", a + "," + upperB, {a, b}},
+        {"the same key twice", a + "," + a, {a, a}},
+        {"empty", "", {}},
+        {"a comma alone", ",", {}},
+        {"an empty last item", a + ",", {}},
+        {"an empty first item", "," + a, {}},
+        {"an empty middle item", a + ",," + b, {}},
+        {"five keys", a + "," + b + "," + c + "," + d + "," + e, {}},
+        {"a short item", a + "," + b.substr(1), {}},
+        {"a long item", a + "," + b + "0", {}},
+        {"two keys without a comma", a + b, {}},
+        {"a non-hex digit", a + "," + b.substr(0, 127) + "g", {}},
+        {"a blank after the comma", a + ", " + b.substr(1), {}},
+        {"a blank before the comma", a.substr(1) + " ," + b, {}},
+        {"another separator", a + ";" + b, {}},
+        {"the settings separator", a + "|" + b, {}},
+        {"a code 0 inside", a + std::string(1, '\0') + b, {}},
+        {"a line break at the end", a + "," + b + "\r\n", {}},
+        {"very long", std::string(1 << 16, ','), {}},
+    };
+    for (const Case& t : cases) {
+        std::vector<std::string> expected;
+        for (const std::string& text : t.keys) expected.push_back(PublicKeyFromText(text));
+        EXPECT_EQ(PublicKeysFromField(t.field), expected) << t.what;
+    }
+    EXPECT_EQ(PublicKeyField({PublicKeyFromText(a), PublicKeyFromText(upperB)}), a + "," + b);
+    EXPECT_EQ(PublicKeyField({PublicKeyFromText(a)}), a);
+    EXPECT_EQ(PublicKeyField({PublicKeyFromText(a), "short"}), "");
+}
+
 // ---- SHA-256 -----------------------------------------------------------------
 
 TEST(Sha256, KnownDigestsInOneOrManyPieces) {
@@ -234,6 +282,39 @@ TEST_F(SignatureTest, MalformedSignaturesAndKeysNeverPass) {
     };
     for (const auto& [what, text] : badKeys) EXPECT_FALSE(VerifyDetachedSignature(message, good, text)) << what;
     EXPECT_FALSE(VerifyDigestSignature(Sha256Of(message).substr(1), good, key.xy)) << "short digest";
+}
+
+// A signature by any key of the field verifies; a field that is no key
+// list lets nothing pass, not even the signature of a key in it.
+TEST_F(SignatureTest, AnyKeyOfTheFieldVerifiesAndAMalformedFieldNothing) {
+    const KeyPair a = NewKey("a"), b = NewKey("b"), c = NewKey("c");
+    const std::string message = "release 2";
+    const std::string path = File("release", message);
+    const std::string byA = Sign(path, a), byB = Sign(path, b);
+    struct Case {
+        const char* what;
+        std::string field;
+        bool aVerifies, bVerifies;
+    };
+    const std::vector<Case> cases = {
+        {"old key only", a.text, true, false},
+        {"old and new", a.text + "," + b.text, true, true},
+        {"new and old", b.text + "," + a.text, true, true},
+        {"new key only", b.text, false, true},
+        {"neither", c.text, false, false},
+        {"three keys", c.text + "," + b.text + "," + a.text, true, true},
+        {"an empty item", a.text + ",," + b.text, false, false},
+        {"a bad item after", a.text + "," + b.text.substr(1), false, false},
+        {"five keys", a.text + "," + b.text + "," + c.text + "," + c.text + "," + c.text, false, false},
+    };
+    for (const Case& t : cases) {
+        EXPECT_EQ(VerifyDetachedSignature(message, byA, t.field), t.aVerifies) << t.what;
+        EXPECT_EQ(VerifyDetachedSignature(message, byB, t.field), t.bVerifies) << t.what;
+        EXPECT_EQ(VerifySourceSignature(MemorySource(message), byA, t.field), t.aVerifies) << t.what;
+        WriteBytes(path + ".sig", byB);
+        EXPECT_EQ(VerifyFileSignature(path, path + ".sig", t.field), t.bVerifies) << t.what;
+    }
+    EXPECT_FALSE(VerifyDetachedSignature(message + ".", byA, a.text + "," + b.text)) << "another message";
 }
 
 TEST_F(SignatureTest, FileChecksReadTheWholeFileAndTheSigFile) {

@@ -12,7 +12,7 @@
 #include "kvpack/kvpack.h"
 #include "kvpack/lang_ini.h"
 #include "kvpack/output_file.h"
-#include "kvpack/sign_command.h"
+#include "kvpack/signing.h"
 #include "kvpack/token_scramble.h"
 #include "package/checksum.h"
 #include "package/file_source.h"
@@ -275,20 +275,41 @@ bool LanguageTableOf(const PackageSpec& spec, std::string& table, std::string& e
     return true;
 }
 
-// The key text of a settings block: from its PEM file when one is given,
-// else as set; either way a valid key or nothing.
-bool KeyText(const std::string& what, const std::string& file, const std::string& given, std::string& key,
-             std::string& error) {
-    if (!file.empty() && !given.empty()) {
-        error = "give the " + what + " either as a file or as text, not both";
+// The key field of a settings block: from its PEM files when given, else
+// as set; either way one or more distinct valid keys (at most
+// kMaxPublicKeys), or nothing.
+bool KeyField(const std::string& what, const std::vector<std::string>& files, const std::string& given,
+              std::string& field, std::string& error) {
+    if (!files.empty() && !given.empty()) {
+        error = "give the " + what + " either as files or as text, not both";
         return false;
     }
-    if (!file.empty()) return PublicKeyTextOfFile(file, key, error);
-    if (!given.empty() && PublicKeyFromText(given).empty()) {
-        error = what + " " + Quote(given) + " is not a public key text (128 hexadecimal digits)";
+    std::vector<std::string> keys;
+    for (const std::string& file : files) {
+        std::string xy;
+        if (!ReadPublicKeyFile(file, xy, error)) return false;
+        keys.push_back(xy);
+    }
+    if (!given.empty()) {
+        keys = PublicKeysFromField(given);
+        if (keys.empty()) {
+            error = what + " " + Quote(given) + " is not a public key text (128 hexadecimal digits; up to " +
+                    std::to_string(kMaxPublicKeys) + " of them separated by commas)";
+            return false;
+        }
+    }
+    if (keys.size() > kMaxPublicKeys) {
+        error = "at most " + std::to_string(kMaxPublicKeys) + " " + what + "s";
         return false;
     }
-    key = given;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (std::find(keys.begin(), keys.begin() + long(i), keys[i]) != keys.begin() + long(i)) {
+            error = "the same " + what + " is given twice";
+            return false;
+        }
+    }
+    // Text given stays as it was written (either case); files give lower case.
+    field = given.empty() ? PublicKeyField(keys) : given;
     return true;
 }
 
@@ -308,8 +329,8 @@ bool HeaderTexts(const PackageSpec& spec, std::mt19937& rng, std::string& header
         !CheckField("agent name", u.agentExeName, error) || !CheckField("hidden flag", u.hidden, error))
         return false;
     std::string updateKey, downloadKey;
-    if (!KeyText("update key", spec.updateKeyFile, spec.updateKey, updateKey, error) ||
-        !KeyText("download key", spec.downloadKeyFile, spec.downloadKey, downloadKey, error))
+    if (!KeyField("update key", spec.updateKeyFiles, spec.updateKey, updateKey, error) ||
+        !KeyField("download key", spec.downloadKeyFiles, spec.downloadKey, downloadKey, error))
         return false;
     if (!spec.withDownload && !downloadKey.empty()) {
         error = "a download key needs the download settings block";

@@ -81,7 +81,11 @@ Header blocks
                            (any --download-* option adds the third block)
   --update-key NAME.pub    public key (PEM) the agent checks every update
                            information file, update setup and inform file
-                           against; a sixth field of the update settings
+                           against; a sixth field of the update settings.
+                           Both may be given up to 4 times: a file signed
+                           by any of the keys verifies (an update setup's
+                           keys are those of the agent it installs, see
+                           "Changing the key" in docs/signing.md)
   --token-seed N           seed for the token scrambling (reproducible output)
 
 Trailer
@@ -186,8 +190,13 @@ CliResult ParseArguments(const std::vector<std::string>& args, PackageSpec& spec
          [&spec](const std::string& v) { spec.download.always = v; spec.withDownload = true; return v == "0" || v == "1"; }},
         {"--download-token", download(spec.download.token)},
         {"--download-size", download(spec.download.size)},
-        {"--update-key", text(spec.updateKeyFile)},
-        {"--download-key", download(spec.downloadKeyFile)},
+        {"--update-key", [&spec](const std::string& v) { spec.updateKeyFiles.push_back(v); return true; }},
+        {"--download-key",
+         [&spec](const std::string& v) {
+             spec.downloadKeyFiles.push_back(v);
+             spec.withDownload = true;
+             return true;
+         }},
         {"--token-seed",
          [&spec](const std::string& v) {
              uint64_t n = 0;

@@ -54,15 +54,16 @@ struct PackageSpec {
     UpdateFields update;
     bool withDownload = false;  // adds the third header block
     DownloadFields download;
-    // The publisher's public keys as package text (util/crypto/signature.h),
-    // or as PEM files (kvpack --update-key, --download-key) read when the
-    // package is built; one form each. A key becomes a sixth field of its
-    // settings block, after the five every reader knows; without one the
-    // block is unchanged.
+    // The publisher's public keys as a key field (util/crypto/signature.h:
+    // one key text, or several separated by commas), or as PEM files
+    // (kvpack --update-key, --download-key, each given once per key) read
+    // when the package is built; one form each. The keys become a sixth
+    // field of their settings block, after the five every reader knows;
+    // without one the block is unchanged.
     std::string updateKey;
-    std::string updateKeyFile;
+    std::vector<std::string> updateKeyFiles;
     std::string downloadKey;
-    std::string downloadKeyFile;
+    std::vector<std::string> downloadKeyFiles;
 
     // The setup engine: the first entry, its name marked with '*' and
     // followed by engineArgs ("Setup.exe*/Q"). Optional.

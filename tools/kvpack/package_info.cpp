@@ -1,16 +1,19 @@
 #include "kvpack/package_info.h"
 
+#include <vector>
+
 #include "autoupdate/rollout.h"
 #include "kvpack/ini_text.h"
 #include "kvpack/input_file.h"
 #include "package/file_source.h"
 #include "package/package_reader.h"
+#include "util/crypto/signature.h"
 #include "util/text/field_list.h"
 
 namespace kv::pack {
 namespace {
 
-void Line(std::string& out, const char* name, const std::string& value) {
+void Line(std::string& out, const std::string& name, const std::string& value) {
     out += name;
     out += ": ";
     out += value;
@@ -18,6 +21,19 @@ void Line(std::string& out, const char* name, const std::string& value) {
 }
 
 std::string Flag(bool b) { return b ? "yes" : "no"; }
+
+// A key field: "none", one key as it is written, or the count and each
+// key (lower case) on its own line ("update keys: 2", "update key 1:
+// ..."); a field that is no key list is shown as it is and said to let
+// nothing pass.
+void KeyLines(std::string& out, const std::string& what, const std::string& field) {
+    if (field.empty()) return Line(out, what, "none");
+    const std::vector<std::string> keys = PublicKeysFromField(field);
+    if (keys.empty()) return Line(out, what, field + " (not a key list: no signature verifies)");
+    if (keys.size() == 1) return Line(out, what, field);
+    Line(out, what + "s", std::to_string(keys.size()));
+    for (size_t n = 0; n < keys.size(); ++n) Line(out, what + " " + std::to_string(n + 1), PublicKeyText(keys[n]));
+}
 
 // The staged-rollout bucket in the installed settings beside an installed
 // agent, as that agent reads it.
@@ -64,13 +80,13 @@ std::string DescribePackage(const std::string& path) {
     if (info.IsAutoUpdateProgram())
         Line(out, "rollout bucket", BucketBeside(InputFolderOf(path) + info.OriginalFileName()));
     Line(out, "hidden", Flag(info.IsHidden()));
-    Line(out, "update key", info.UpdateKey().empty() ? "none" : info.UpdateKey());
+    KeyLines(out, "update key", info.UpdateKey());
     if (t.HeaderCount > 2) {
         Line(out, "download url", info.DownloadUrl());
         Line(out, "download file", info.DownloadFileName());
         Line(out, "always download", Flag(info.AlwaysDownload()));
         Line(out, "download size", info.DownloadSize());
-        Line(out, "download key", info.DownloadKey().empty() ? "none" : info.DownloadKey());
+        KeyLines(out, "download key", info.DownloadKey());
     }
     return out;
 }

@@ -175,7 +175,8 @@ of the setup given; publish the setup (and its .sig) at URL unchanged.
 
 The release
   --setup FILE             the update setup (built with the same --info-file,
-                           --update-token and --update-key as the first setup)
+                           --update-token and --update-key as the first setup;
+                           when the key changes, see docs/signing.md)
   --inform FILE            instead: an inform page (kvpack --token-text) that
                            announces the version; the agent shows it once
   --version A.B.C.D        the version it brings: VersionNew, written as the
