@@ -29,7 +29,10 @@ std::string YCopyCommandLine(const std::string& yCopyPath, const std::string& ar
     // user gave would keep the copy relaunching itself.
     const std::string arguments = WithoutSpanSwitches(argumentText) + " /SpanCdLvl=2 /SpanDiskFName1=\"" + stubPath + ".001\"" +
                                   " /OriginExe=\"" + stubPath + "\"";
-    return yCopyPath + " " + Trim(arguments);
+    // The path quoted, as the system writes a program's own: the reader of
+    // the copy's arguments looks for its name followed by a quote first,
+    // and an argument holding that name must not be taken for it.
+    return "\"" + yCopyPath + "\" " + Trim(arguments);
 }
 
 }  // namespace kv

@@ -17,12 +17,12 @@ TEST(SpanRelaunch, CommandLinePointsToTheFirstDiskAndTheOrigin) {
         const char* args;
         const char* line;
     } cases[] = {
-        {"", "C:\\T\\Y_setup.exe /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" /OriginExe=\"D:\\setup.exe\""},
+        {"", "\"C:\\T\\Y_setup.exe\" /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" /OriginExe=\"D:\\setup.exe\""},
         // A level given to the launcher must not reach the copy before its
         // own 2: the first of two is the one read.
-        {"/SpanCdLvl=1", "C:\\T\\Y_setup.exe /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" /OriginExe=\"D:\\setup.exe\""},
+        {"/SpanCdLvl=1", "\"C:\\T\\Y_setup.exe\" /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" /OriginExe=\"D:\\setup.exe\""},
         {"/hide /spancdlvl=x /L=1",
-         "C:\\T\\Y_setup.exe /hide /L=1 /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" "
+         "\"C:\\T\\Y_setup.exe\" /hide /L=1 /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" "
          "/OriginExe=\"D:\\setup.exe\""},
     };
     for (const auto& c : cases)
@@ -61,6 +61,9 @@ TEST(SpanRelaunch, CopyReadsItsOwnLevelAndFirstDiskWhateverTheUserGave) {
         "/SpanCdLvl=1", "/SpanCdLvl =1", "/ SpanCdLvl=1", "\"/SpanCdLvl=1\"", "/Span\"CdLvl\"=1",
         "/SpanCdLvl=2/ SpanDiskFName1=\325D:\\Downloads\\Acme Setup.exe.001\" /OriginExe=\"D:\\x\"",
         "/SpanDiskFName1 =E:\\other.001 /hide",
+        // The copy's own name and a quote among the arguments, the level
+        // right behind them.
+        "D:\\T\\Y_setup.exe\"/SpanCdLvl=1 /hide",
     };
     const std::string copy = "C:\\T\\Y_setup.exe";
     for (const char* args : given) {
