@@ -1,7 +1,5 @@
 #include "inet/http_range.h"
 
-#include <cstdio>
-
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 
@@ -86,11 +84,10 @@ std::string HttpDateText(const HttpTime& t) {
         return std::string();
     static const char kDays[] = "SunMonTueWedThuFriSat";
     static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3s, %02d %.3s %04d %02d:%02d:%02d GMT",
-                  kDays + 3 * DayOfWeek(t.year, t.month, t.day), t.day, kMonths + 3 * (t.month - 1), t.year, t.hour,
-                  t.minute, t.second);
-    return text;
+    const std::string day(kDays + 3 * DayOfWeek(t.year, t.month, t.day), 3);
+    const std::string month(kMonths + 3 * (t.month - 1), 3);
+    return day + ", " + ZeroPadInt(t.day, 2) + " " + month + " " + ZeroPadInt(t.year, 4) + " " + ZeroPadInt(t.hour, 2) +
+           ":" + ZeroPadInt(t.minute, 2) + ":" + ZeroPadInt(t.second, 2) + " GMT";
 }
 
 bool ParseHttpTempName(const std::string& target, const std::string& found, uint32_t& sum) {
