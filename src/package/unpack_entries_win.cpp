@@ -22,6 +22,12 @@ namespace {
 // process: a later run in the same process fails without asking again.
 std::atomic<int> g_failedWrites{0};
 
+// The walk asks for a pump after every 64 KiB it reads and every growth
+// of its buffer. Each pump is a round trip to the window system, which
+// under some systems costs as much as reading the piece; a window that
+// is served every 10 ms still paints, moves and answers at once.
+constexpr uint32_t kPumpSliceMs = 10;
+
 }  // namespace
 
 void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size_t dataSize, bool sizeKnown) {
@@ -36,7 +42,13 @@ void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size
     reporter.ShowWriteFailure(text);
 }
 
-void EntryWriter::Pump() { ProcessMessages(0); }
+void EntryWriter::Pump() {
+    const uint32_t now = GetTickCount();
+    if (pumped_ && now - lastPumpTick_ < kPumpSliceMs) return;
+    pumped_ = true;
+    lastPumpTick_ = now;
+    ProcessMessages(0);
+}
 
 bool EntryWriter::StopRequested() {
     if (reason_ == UnpackResult::Complete && reporter_.StopRequested()) reason_ = UnpackResult::Stopped;
