@@ -23,10 +23,11 @@ namespace {
 std::atomic<int> g_failedWrites{0};
 
 // The walk asks for a pump after every 64 KiB it reads and every growth
-// of its buffer. Each pump is a round trip to the window system, which
-// under some systems costs as much as reading the piece; a window that
-// is served every 10 ms still paints, moves and answers at once.
-constexpr uint32_t kPumpSliceMs = 10;
+// of its buffer. Each pump is a round trip to the window system (and a
+// yield of the processor), which on a busy machine costs a millisecond or
+// more, as much as inflating a few pieces; a window served every 50 ms
+// still paints its bars 20 times a second and answers a click at once.
+constexpr uint32_t kPumpSliceMs = 50;
 
 }  // namespace
 

@@ -19,8 +19,7 @@ void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size
 // the engine mark. Asks the walk to stop at the first failed write or
 // engine name that is not a plain file name (nothing more is written),
 // and when the caller asks to stop. Pumps the window's messages at most
-// once per slice of a few milliseconds of work, however often the walk
-// asks.
+// once per 50 ms of work, however often the walk asks.
 class EntryWriter final : public BlockVisitor {
 public:
     EntryWriter(const std::string& destDir, UnpackReporter& reporter, std::string& engineCommand)
