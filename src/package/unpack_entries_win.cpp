@@ -9,6 +9,7 @@
 #include "util/files/file_exists.h"
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
+#include "util/system/clock.h"
 #include "util/text/encoding.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
@@ -27,7 +28,7 @@ std::atomic<int> g_failedWrites{0};
 // yield of the processor), which on a busy machine costs a millisecond or
 // more, as much as inflating a few pieces; a window served every 50 ms
 // still paints its bars 20 times a second and answers a click at once.
-constexpr uint32_t kPumpSliceMs = 50;
+constexpr int64_t kPumpSliceMs = 50;
 
 }  // namespace
 
@@ -44,14 +45,23 @@ void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size
 }
 
 void EntryWriter::Pump() {
-    const uint32_t now = GetTickCount();
-    if (pumped_ && now - lastPumpTick_ < kPumpSliceMs) return;
-    pumped_ = true;
-    lastPumpTick_ = now;
+    // The performance counter, not the tick count: Wine moves the tick
+    // count only when its server wakes, which a busy unpacker need not do
+    // for seconds.
+    if (pumped_ && MillisecondsNow() - lastPumpMs_ < kPumpSliceMs) return;
+    PumpNow();
+}
+
+void EntryWriter::PumpNow() {
     ProcessMessages(0);
+    pumped_ = true;
+    lastPumpMs_ = MillisecondsNow();
 }
 
 bool EntryWriter::StopRequested() {
+    // What waits in the queue is served before the answer, however short
+    // the entry before: a close posted meanwhile stops the walk here.
+    PumpNow();
     if (reason_ == UnpackResult::Complete && reporter_.StopRequested()) reason_ = UnpackResult::Stopped;
     return reason_ != UnpackResult::Complete;
 }
