@@ -3,9 +3,9 @@
 // Wine as the stub. It walks the package's blocks as the stub does, skips
 // the header blocks, inflates each compressed block whole with the same
 // zlib build into one buffer kept from entry to entry, and writes each
-// file entry with the plainest calls: the block read in one call, the file
-// opened (created when missing) and written at its end in one call, and
-// closed. No window, no message pumping, no file dates, no progress.
+// file entry with the plainest calls: the block read in pieces of 64 KiB,
+// the file opened (created when missing) and written at its end in one
+// call, and closed. No window, no message pumping, no file dates, no progress.
 // Prints "floor_ms=<ms> floor_bytes=<bytes written> entries=<n>
 // largest=<bytes of the largest entry, inflated>"; the time
 // runs from the trailer's reading to the last file's closing, as the
@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,17 +36,28 @@ double NowMs() {
     return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
+// Writes of at most this size (WRITE_BYTES to try others).
+constexpr DWORD kWritePiece = 65536;
+
 int Fail(const char* what) {
     std::fprintf(stderr, "kvbench_extract_floor: %s failed (error %lu)\n", what, GetLastError());
     return 1;
 }
 
+// Reads of 64 KiB: under the emulator a piece that stays in the cache
+// copies faster than one large read of the whole block.
 bool ReadAt(HANDLE file, uint64_t offset, void* dst, DWORD n) {
-    OVERLAPPED at{};
-    at.Offset = DWORD(offset);
-    at.OffsetHigh = DWORD(offset >> 32);
-    DWORD got = 0;
-    return ReadFile(file, dst, n, &got, &at) && got == n;
+    constexpr DWORD kPiece = 65536;
+    for (DWORD done = 0; done < n;) {
+        OVERLAPPED at{};
+        at.Offset = DWORD(offset + done);
+        at.OffsetHigh = DWORD((offset + done) >> 32);
+        const DWORD want = n - done < kPiece ? n - done : kPiece;
+        DWORD got = 0;
+        if (!ReadFile(file, static_cast<char*>(dst) + done, want, &got, &at) || got != want) return false;
+        done += got;
+    }
+    return true;
 }
 
 // Inflates one zlib stream whole into `out` (its size grows by doubling
@@ -71,23 +83,29 @@ bool Inflate(const unsigned char* in, size_t inSize, std::vector<unsigned char>&
     return rc == Z_STREAM_END;
 }
 
-bool Append(const std::string& path, const unsigned char* data, DWORD size) {
+bool Append(const std::string& path, const unsigned char* data, DWORD size, DWORD piece) {
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
-                    (size == 0 || (WriteFile(file, data, size, &written, nullptr) && written == size));
+    bool ok = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
+    for (DWORD done = 0; ok && done < size;) {
+        const DWORD want = size - done < piece ? size - done : piece;
+        DWORD written = 0;
+        ok = WriteFile(file, data + done, want, &written, nullptr) && written == want;
+        done += want;
+    }
     return CloseHandle(file) && ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kvbench_extract_floor PACKAGE DESTDIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: kvbench_extract_floor PACKAGE DESTDIR [WRITE_BYTES]\n");
         return 2;
     }
+    const DWORD piece = argc == 4 ? DWORD(std::strtoul(argv[3], nullptr, 10)) : kWritePiece;
+    if (piece == 0) return Fail("the write size");
     const std::string dest = argv[2];
     const double started = NowMs();
     kv::TPackTrailer trailer;
@@ -127,7 +145,7 @@ int main(int argc, char** argv) {
         std::string name = kv::FieldList::Get(header, 0);
         name = name.substr(0, name.find('*'));
         const DWORD contentSize = DWORD(length - size_t(zero + 1 - entry));
-        if (!Append(dest + "\\" + name, zero + 1, contentSize)) return Fail("writing a file");
+        if (!Append(dest + "\\" + name, zero + 1, contentSize, piece)) return Fail("writing a file");
         written += contentSize;
         ++entries;
     }
