@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "autoupdate/rollout.h"
 #include "package/agent_settings_override.h"
 #include "window/agent_state.h"
 #include "window/private_messages.h"
@@ -30,6 +31,7 @@ AgentCommandKind KindOfAgentCommand(uint32_t code) {
         case AgentCmdReAskInterval:
         case AgentCmdProbeLast:
         case AgentCmdReAskLast:
+        case AgentCmdRolloutBucket:
             return AgentCommandKind::Read;
         case AgentCmdSetProbeInterval:
         case AgentCmdSetReAskInterval:
@@ -55,6 +57,7 @@ int32_t RunAgentCommand(uint32_t code, int32_t argument, AgentSettings& settings
         case AgentCmdReAskInterval: return int32_t(settings.ReAskSecondsInterval());
         case AgentCmdProbeLast: return int32_t(settings.ProbeSecondsLast());
         case AgentCmdReAskLast: return int32_t(settings.ReAskSecondsLast());
+        case AgentCmdRolloutBucket: return StoredRolloutBucket(settings.RolloutBucketText());
         case AgentCmdSetProbeInterval: settings.WriteProbeSecondsInterval(argument); break;
         case AgentCmdSetReAskInterval: settings.WriteReAskSecondsInterval(argument); break;
         case AgentCmdSetProbeLast: settings.WriteProbeSecondsLast(TimeArgument(argument)); break;

@@ -4,6 +4,7 @@
 // probe and re-ask settings, the override entries and the control state.
 // Portable: the settings come through AgentSettings.
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -23,6 +24,8 @@ public:
     // With their readable twins.
     virtual void WriteProbeSecondsLast(int64_t time) = 0;
     virtual void WriteReAskSecondsLast(int64_t time) = 0;
+    // RolloutBucket as stored; empty when none.
+    virtual std::string RolloutBucketText() = 0;
 };
 
 enum class AgentCommandKind {

@@ -30,6 +30,7 @@ public:
     void WriteReAskSecondsInterval(int64_t seconds) override { kv::WriteReAskSecondsInterval(seconds); }
     void WriteProbeSecondsLast(int64_t time) override { kv::WriteProbeSecondsLast(time); }
     void WriteReAskSecondsLast(int64_t time) override { kv::WriteReAskSecondsLast(time); }
+    std::string RolloutBucketText() override { return kv::RolloutBucketText(); }
 };
 
 

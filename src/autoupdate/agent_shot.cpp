@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "autoupdate/eligibility.h"
 #include "util/text/text_utils.h"
 
 namespace kv {
@@ -27,7 +28,9 @@ std::string CheckQuestionText(const std::string& base, const std::string& s22, c
     return ReplaceText(text, "PROG_NAME", programName, 0, 0, false);
 }
 
-ShotReport ShotReportFor(bool testMode, bool connected, const std::string& fetchError) {
+ShotReport ShotReportFor(bool testMode, bool connected, const std::string& fetchError, int32_t code) {
+    if (code == EligibilityHalted) return ShotReport::Halted;
+    if (code == EligibilityNotYetOffered) return ShotReport::NotYetOffered;
     if (!testMode && !connected) return ShotReport::NoConnection;
     if (!testMode && !fetchError.empty()) return ShotReport::FetchError;
     return ShotReport::NothingDue;

@@ -80,14 +80,20 @@ enum class ShotReport {
     NoConnection,  // s2, with the system's reason
     FetchError,    // the error of the information file's download
     NothingDue,    // s21, with the verdict in developer mode
+    Halted,        // s25: the publisher halted the release
+    NotYetOffered, // s26: a staged rollout has not reached this machine
 };
-// No connection and a fetch error count only outside the test mode, where
-// the network was to be used.
-ShotReport ShotReportFor(bool testMode, bool connected, const std::string& fetchError);
+// The staged rollout's verdicts (`code` 7 and 8) come from information
+// that was fetched and are told as such; otherwise no connection and a
+// fetch error count only outside the test mode, where the network was to
+// be used.
+ShotReport ShotReportFor(bool testMode, bool connected, const std::string& fetchError, int32_t code);
 
 // s2 followed by two line breaks and the system's text, when there is one.
 std::string NoConnectionText(const std::string& s2, const std::string& systemText);
-// s21, in developer mode followed by "<P><P>(code - reason)   ".
+// s21, in developer mode followed by "<P><P>(code - reason)   ". The
+// rollout's texts s25 and s26 take the same form, with every "PROG_NAME"
+// replaced by the product name first.
 std::string NothingDueText(const std::string& s21, bool developerMode, int32_t code, const std::string& reason);
 
 }  // namespace kv

@@ -78,7 +78,8 @@ void ReportNothingDue(int32_t code, const std::string& reason, const std::string
     const bool connected = InternetConnected(systemText);
     TraceLine(ProcessIdText() + " TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
     const int charset = int(MsgBoxCharSet());
-    switch (ShotReportFor(testMode, connected, fetchError)) {
+    const ShotReport report = ShotReportFor(testMode, connected, fetchError, code);
+    switch (report) {
         case ShotReport::NoConnection:
             ShowError(kBoxWithHeading, NoConnectionText(AutoUpdateMessage(2), systemText), MsgBoxError(), charset,
                       MsgBoxBtnText());
@@ -90,6 +91,15 @@ void ReportNothingDue(int32_t code, const std::string& reason, const std::string
             ShowWarning(kBoxPlain, NothingDueText(AutoUpdateMessage(21), DeveloperMode(), code, reason),
                         MsgBoxAttention(), 0, charset, MsgBoxBtnText());
             break;
+        case ShotReport::Halted:
+        case ShotReport::NotYetOffered: {
+            const int text = report == ShotReport::Halted ? 25 : 26;
+            ShowWarning(kBoxPlain,
+                        NothingDueText(ReplaceProgName(AutoUpdateMessage(text), ProgramNameOriginal()),
+                                       DeveloperMode(), code, reason),
+                        MsgBoxAttention(), 0, charset, MsgBoxBtnText());
+            break;
+        }
     }
 }
 

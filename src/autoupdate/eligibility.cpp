@@ -9,10 +9,11 @@ namespace kv {
 
 const char* const kEligibilityReasons =
     "|Error downloading .INFO file|Error reading .ORIGINAL file|Too early for retesting"
-    "|New version is not higher then old version|\"Valid for version\" mismatch|Download file size error|OK|";
+    "|New version is not higher then old version|\"Valid for version\" mismatch|Download file size error|OK"
+    "|Update halted by its publisher|Not offered to this machine yet (staged rollout)|";
 
 std::string EligibilityReason(int32_t code) {
-    if (code < EligibilityNoInfo || code > EligibilityOK) return std::string();
+    if (code < EligibilityNoInfo || code > EligibilityNotYetOffered) return std::string();
     return FieldList::Get(kEligibilityReasons, code);
 }
 
@@ -25,6 +26,13 @@ int32_t RunEligibilityChain(bool infoFetched, EligibilityFacts& facts) {
         code = EligibilityNotNewer;
     if (code == EligibilityNotNewer && facts.VersionNew() > facts.VersionOriginal()) code = EligibilityVersionInvalid;
     if (code == EligibilityVersionInvalid && facts.ValidVersionOK()) code = EligibilitySizeWrong;
+    if (code == EligibilitySizeWrong) {
+        const RolloutStage stage = facts.Rollout();
+        const int32_t bucket = RolloutNeedsBucket(stage) ? facts.RolloutBucket() : -1;
+        const RolloutVerdict verdict = DecideRollout(stage, bucket);
+        if (verdict == RolloutVerdict::Halted) code = EligibilityHalted;
+        if (verdict == RolloutVerdict::NotYet) code = EligibilityNotYetOffered;
+    }
     if (code == EligibilitySizeWrong && facts.DownloadSizeOK()) code = EligibilityOK;
     return code;
 }

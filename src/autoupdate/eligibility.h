@@ -1,15 +1,19 @@
 #pragma once
-// The decision after a probe: the chain of six tests over the installed
+// The decision after a probe: the chain of tests over the installed
 // settings and the update information that says whether an update (or an
 // inform page) is due, with the reason for the first test that failed.
 // Portable: the settings come through EligibilityFacts.
 #include <cstdint>
 #include <string>
 
+#include "autoupdate/rollout.h"
+
 namespace kv {
 
 // The verdict codes; each names the test that stopped the chain, 6 = all
-// passed.
+// passed. The staged rollout's test runs between the valid-version test
+// and the size test (so that a release held back is not even asked for
+// its size) and has the codes after 6, which older readers never saw.
 enum EligibilityCode : int32_t {
     EligibilityNoInfo = 0,          // the information file was not fetched
     EligibilityNoOriginal = 1,      // VersionOriginal is 0 or less
@@ -18,11 +22,13 @@ enum EligibilityCode : int32_t {
     EligibilityVersionInvalid = 4,  // the installed version is not in ValidVersions
     EligibilitySizeWrong = 5,       // the file to fetch has another size
     EligibilityOK = 6,
+    EligibilityHalted = 7,          // the publisher halted the release
+    EligibilityNotYetOffered = 8,   // the bucket is not below RolloutPercent
 };
 
 // The reasons as one field list; field n belongs to code n.
 extern const char* const kEligibilityReasons;
-// The reason of a code ("OK" for 6); empty for a code outside 0..6.
+// The reason of a code ("OK" for 6); empty for a code outside 0..8.
 std::string EligibilityReason(int32_t code);
 
 // What the tests read, each at the moment its test runs: a test that does
@@ -39,6 +45,10 @@ public:
     virtual bool CheckRequested() = 0;
     virtual bool ValidVersionOK() = 0;
     virtual bool DownloadSizeOK() = 0;
+    // RolloutPercent and Halted of the update information.
+    virtual RolloutStage Rollout() = 0;
+    // This machine's bucket (0..99); asked only when the stage needs it.
+    virtual int32_t RolloutBucket() = 0;
 };
 
 // Runs the chain: the code of the first test that failed, or 6.

@@ -7,6 +7,7 @@
 #include "autoupdate/test_mode.h"
 #include "inet/http_connect_win.h"
 #include "package/agent_settings.h"
+#include "util/crypto/random.h"
 #include "util/files/file_exists.h"
 #include "util/files/file_read.h"
 #include "util/trace/run_log.h"
@@ -16,7 +17,16 @@
 namespace kv {
 namespace {
 
-// The chain's view of the settings files beside the running agent.
+// The bucket in the installed settings beside the running agent.
+class InstalledBucket final : public RolloutBucketStore {
+public:
+    std::string Stored() override { return RolloutBucketText(); }
+    void Store(int32_t bucket) override { WriteRolloutBucket(bucket); }
+    int32_t Draw() override { return int32_t(RandomRange64(0, kRolloutBuckets - 1)); }
+};
+
+// The chain's view of the settings files beside the running agent. The
+// staged rollout's facts are kept for the trace of its decision.
 class InstalledFacts final : public EligibilityFacts {
 public:
     int32_t VersionOriginal() override { return kv::VersionOriginal(); }
@@ -27,7 +37,32 @@ public:
     bool CheckRequested() override { return AgentTestCycleState() == TestCycleServing; }
     bool ValidVersionOK() override { return kv::ValidVersionOK(); }
     bool DownloadSizeOK() override { return kv::DownloadSizeOK(DownloadURL_UPDATE(), NameOfUpdateFile(), NameOfInformFile()); }
+    RolloutStage Rollout() override {
+        rolloutRead = true;
+        return stage = ReadRolloutStage(RolloutPercentText(), HaltedText());
+    }
+    int32_t RolloutBucket() override {
+        InstalledBucket store;
+        bucket = KeepRolloutBucket(store, bucketSource);
+        return bucket;
+    }
+
+    bool rolloutRead = false;
+    RolloutStage stage;
+    int32_t bucket = -1;  // not read
+    BucketSource bucketSource = BucketSource::Stored;
 };
+
+// "<pid> Rollout RolloutPercent=25 Halted=0 RolloutBucket=40 (stored): ..."
+// on the trace channel and in the run log, for information that uses the
+// staged rollout.
+void TraceRollout(const InstalledFacts& facts) {
+    if (!facts.rolloutRead || (facts.stage.percentText.empty() && facts.stage.haltedText.empty())) return;
+    const std::string text = RolloutDecisionText(facts.stage, facts.bucket, BucketSourceText(facts.bucketSource),
+                                                 DecideRollout(facts.stage, facts.bucket));
+    TraceLine(ProcessIdText() + " Rollout " + text);
+    LogLine("Rollout " + text);
+}
 
 }  // namespace
 
@@ -35,6 +70,7 @@ bool GetOkToPerformAU(bool infoFetched, int32_t& code, std::string& reason) {
     InstalledFacts facts;
     code = RunEligibilityChain(infoFetched, facts);
     reason = EligibilityReason(code);
+    TraceRollout(facts);
     TraceLine(ProcessIdText() + " GetOkToPerformAU=" + std::to_string(code));
     LogLine("GetOkToPerformAU = " + std::to_string(code) + " - " + reason);
     return code == EligibilityOK;

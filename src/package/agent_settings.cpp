@@ -93,6 +93,8 @@ std::string AutoUpdateTextDefault(int number) {
         case 3: return "File Download Aborted!";
         case 4: return "File not Found!";
         case 5: return "Unable to Download File!";
+        case 25: return "This update has been halted by its publisher. The installed version stays as it is.";
+        case 26: return "A new version is being released in stages; it will be offered to this computer later.";
         case 31: return "Downloading INFO File...";
         case 32: return "Downloading UPDATE File...";
         case 33: return "Downloading INFORM File...";

@@ -80,6 +80,11 @@ void WriteReAskSecondsLast(int64_t time);
 void WriteVersionOriginal(int32_t version);
 void WriteStampOriginal(int32_t stamp);
 
+// The machine's staged-rollout bucket as stored (autoupdate/rollout.h
+// reads it); empty when none is.
+std::string RolloutBucketText();
+void WriteRolloutBucket(int32_t bucket);
+
 // ---- Installed settings: [Directories], [UnInstall] --------------------------
 
 std::string TargetDir();
@@ -128,6 +133,10 @@ int32_t StampNew();
 std::string ValidVersions();
 bool RemoveStartUpShortcut();
 bool RemoveCheckForNewUpdateShortcut();
+// The staged rollout's keys as written (autoupdate/rollout.h reads them);
+// empty when missing.
+std::string RolloutPercentText();
+std::string HaltedText();
 
 // ---- Update information: [General], [AutoInform] -----------------------------
 

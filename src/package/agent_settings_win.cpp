@@ -113,6 +113,9 @@ void WriteReAskSecondsLast(int64_t time) { WriteTime("ReAskSecondsLast", "__ReAs
 void WriteVersionOriginal(int32_t version) { WriteNumber("VersionOriginal", version); }
 void WriteStampOriginal(int32_t stamp) { WriteNumber("Stamp", stamp); }
 
+std::string RolloutBucketText() { return ReadText(OriginalFilePath, SecOriginalSetup, "RolloutBucket", ""); }
+void WriteRolloutBucket(int32_t bucket) { WriteNumber("RolloutBucket", bucket); }
+
 std::string TargetDir() { return ReadPath(OriginalFilePath, SecDirectories, "TargetDir"); }
 std::string SharedDir() { return ReadPath(OriginalFilePath, SecDirectories, "SharedDir"); }
 std::string AuxiliaryDir() { return ReadPath(OriginalFilePath, SecDirectories, "AuxiliaryDir"); }
@@ -169,6 +172,8 @@ bool RemoveStartUpShortcut() { return ReadSwitch(InfoFilePath, SecNewSetup, "Rem
 bool RemoveCheckForNewUpdateShortcut() {
     return ReadSwitch(InfoFilePath, SecNewSetup, "RemoveCheckForNewUpdateShortcut");
 }
+std::string RolloutPercentText() { return ReadText(InfoFilePath, SecNewSetup, "RolloutPercent", ""); }
+std::string HaltedText() { return ReadText(InfoFilePath, SecNewSetup, "Halted", ""); }
 
 int64_t AutoInform() { return ReadNumber(InfoFilePath, SecGeneral, "AutoInform", 0); }
 std::string DownloadURL_INFORM() { return ReadText(InfoFilePath, SecAutoInform, "DownloadURL_INFORM", ""); }

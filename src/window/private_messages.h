@@ -63,6 +63,7 @@ constexpr uint32_t AgentCmdSetProbeInterval = 12;      // write
 constexpr uint32_t AgentCmdSetReAskInterval = 13;      // write
 constexpr uint32_t AgentCmdSetProbeLast = 14;          // write, with its readable twin
 constexpr uint32_t AgentCmdSetReAskLast = 15;          // write, with its readable twin
+constexpr uint32_t AgentCmdRolloutBucket = 19;         // read: the stored rollout bucket; -1: none yet
 constexpr uint32_t AgentCmdFirstOverride = 20;         // 20..25: override entries 0..5
 constexpr uint32_t AgentCmdLastOverride = 25;
 constexpr uint32_t AgentCmdShutDown = 30;              // the shutdown countdown

@@ -1,6 +1,6 @@
-// The versions, stamps, valid versions and sizes of a downloaded ".info"
-// against the installed ".original", and the decision the agent makes
-// from them. The input is one settings text holding both files' sections;
+// The versions, stamps, valid versions, sizes and staged rollout of a
+// downloaded ".info" against the installed ".original", and the decision
+// the agent makes from them. The input is one settings text holding both files' sections;
 // every number must read as a plain decimal 64-bit number or not at all,
 // and the decision must follow from the values read.
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "autoupdate/eligibility.h"
+#include "autoupdate/rollout.h"
 #include "fuzz_check.h"
 #include "package/agent_settings.h"
 #include "settings_text.h"
@@ -49,10 +50,26 @@ bool ReferenceListed(const std::string& list, int32_t version) {
     }
 }
 
+// The rollout keys as the rules promise to read them: RolloutPercent a
+// whole number 0..100 (else 0, nothing for 100), Halted off only for
+// nothing or "0".
+kv::RolloutStage ReferenceStage(const std::string& percent, const std::string& halted) {
+    kv::RolloutStage stage;
+    int64_t n = 0;
+    stage.percentValid = percent.empty() || (kv::fuzz::ReferenceNumber(percent, n) && n >= 0 && n <= 100);
+    stage.percent = percent.empty() ? 100 : stage.percentValid ? int32_t(n) : 0;
+    stage.halted = !(halted.empty() || halted == "0");
+    stage.haltedValid = halted.empty() || halted == "0" || halted == "1";
+    return stage;
+}
+
 // The facts as read, recording which the chain asked for.
 struct Facts final : kv::EligibilityFacts {
     int32_t versionOriginal = 0, versionNew = 0, stampOriginal = 0, stampNew = 0;
     bool reAskDue = false, requested = false, validVersion = false, sizeOK = false;
+    kv::RolloutStage stage;
+    int32_t bucket = 0;
+    bool bucketAsked = false, sizeAsked = false;
     int32_t VersionOriginal() override { return versionOriginal; }
     int32_t VersionNew() override { return versionNew; }
     int32_t StampOriginal() override { return stampOriginal; }
@@ -60,7 +77,15 @@ struct Facts final : kv::EligibilityFacts {
     bool ReAskDue() override { return reAskDue; }
     bool CheckRequested() override { return requested; }
     bool ValidVersionOK() override { return validVersion; }
-    bool DownloadSizeOK() override { return sizeOK; }
+    bool DownloadSizeOK() override {
+        sizeAsked = true;
+        return sizeOK;
+    }
+    kv::RolloutStage Rollout() override { return stage; }
+    int32_t RolloutBucket() override {
+        bucketAsked = true;
+        return bucket;
+    }
 };
 
 int32_t ExpectedCode(bool fetched, const Facts& f) {
@@ -69,6 +94,8 @@ int32_t ExpectedCode(bool fetched, const Facts& f) {
     if (f.stampNew == f.stampOriginal && !f.reAskDue && !f.requested) return kv::EligibilityTooEarly;
     if (f.versionNew <= f.versionOriginal) return kv::EligibilityNotNewer;
     if (!f.validVersion) return kv::EligibilityVersionInvalid;
+    if (f.stage.halted) return kv::EligibilityHalted;
+    if (f.stage.percent < 100 && f.bucket >= f.stage.percent) return kv::EligibilityNotYetOffered;
     if (!f.sizeOK) return kv::EligibilitySizeWrong;
     return kv::EligibilityOK;
 }
@@ -127,11 +154,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(f.sizeOK == (distance > -100 && distance < 100));
     FUZZ_CHECK(f.sizeOK == kv::SizeWithinTolerance(target.expected, found));
 
+    // The staged rollout: the keys as read, and the bucket stored (an
+    // unreadable one is drawn; here, the input's size stands for the draw).
+    const std::string percent = info("NewSetup", "RolloutPercent");
+    const std::string halted = info("NewSetup", "Halted");
+    f.stage = kv::ReadRolloutStage(percent, halted);
+    const kv::RolloutStage expected = ReferenceStage(percent, halted);
+    FUZZ_CHECK(f.stage.percent == expected.percent && f.stage.percentValid == expected.percentValid);
+    FUZZ_CHECK(f.stage.halted == expected.halted && f.stage.haltedValid == expected.haltedValid);
+    FUZZ_CHECK(f.stage.percent >= 0 && f.stage.percent <= 100);
+    const std::string stored = info("OriginalSetup", "RolloutBucket");
+    int64_t storedNumber = 0;
+    const bool storedValid = kv::fuzz::ReferenceNumber(stored, storedNumber) && storedNumber >= 0 && storedNumber < 100;
+    f.bucket = storedValid ? int32_t(storedNumber) : int32_t(size % 100);
+    FUZZ_CHECK(kv::StoredRolloutBucket(stored) == (storedValid ? f.bucket : -1));
+    const kv::RolloutVerdict verdict = kv::DecideRollout(f.stage, f.bucket);
+    FUZZ_CHECK((verdict == kv::RolloutVerdict::Halted) == f.stage.halted);
+    FUZZ_CHECK((verdict == kv::RolloutVerdict::Offered) == (!f.stage.halted && f.bucket < f.stage.percent));
+    FUZZ_CHECK(!kv::RolloutDecisionText(f.stage, f.bucket, "stored", verdict).empty());
+
     f.requested = f.versionNew % 3 == 0;
     for (const bool fetched : {false, true}) {
+        f.bucketAsked = f.sizeAsked = false;
         const int32_t code = kv::RunEligibilityChain(fetched, f);
         FUZZ_CHECK(code == ExpectedCode(fetched, f));
         FUZZ_CHECK(!kv::EligibilityReason(code).empty());
+        // A release held back is never asked for its size, and a bucket is
+        // read only for a stage that needs one.
+        if (code == kv::EligibilityHalted || code == kv::EligibilityNotYetOffered) FUZZ_CHECK(!f.sizeAsked);
+        if (f.bucketAsked) FUZZ_CHECK(kv::RolloutNeedsBucket(f.stage));
     }
 
     // Version texts as a product's version resource spells them.

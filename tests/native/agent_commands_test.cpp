@@ -25,6 +25,7 @@ public:
         {"ProbeSecondsLast", 3974400000LL}, {"ReAskSecondsLast", 12345},
     };
     std::map<std::string, int64_t> written;
+    std::string bucket = "37";
 
     int32_t VersionOriginal() override { return int32_t(values["VersionOriginal"]); }
     int32_t VersionNew() override { return int32_t(values["VersionNew"]); }
@@ -36,6 +37,7 @@ public:
     void WriteReAskSecondsInterval(int64_t v) override { written["ReAskSecondsInterval"] = v; }
     void WriteProbeSecondsLast(int64_t v) override { written["ProbeSecondsLast"] = v; }
     void WriteReAskSecondsLast(int64_t v) override { written["ReAskSecondsLast"] = v; }
+    std::string RolloutBucketText() override { return bucket; }
 };
 
 // Everything a command may change besides the settings.
@@ -85,6 +87,7 @@ TEST_F(AgentCommands, ReadsAnswerWithTheValueAndChangeNothing) {
         {4, 7}, {5, 9}, {7, 2}, {8, 86400}, {9, -1},
         {10, int32_t(uint32_t(3974400000LL))},  // the low 32 bits
         {11, 12345},
+        {19, 37},
     };
     for (const auto& r : reads) {
         TableSettings settings;
@@ -93,6 +96,21 @@ TEST_F(AgentCommands, ReadsAnswerWithTheValueAndChangeNothing) {
         EXPECT_EQ(RunAgentCommand(r.code, 555, settings), r.expected) << r.code;
         EXPECT_TRUE(settings.written.empty()) << r.code;
         EXPECT_TRUE(Snapshot::Take() == before) << r.code;
+    }
+}
+
+// The bucket is looked at, never drawn: none stored (or an unreadable
+// one) answers -1.
+TEST_F(AgentCommands, TheRolloutBucketReadsAsStoredOrMinusOne) {
+    const struct {
+        const char* stored;
+        int32_t expected;
+    } cases[] = {{"0", 0}, {"99", 99}, {"", -1}, {"100", -1}, {"-1", -1}, {"4x", -1}};
+    for (const auto& c : cases) {
+        TableSettings settings;
+        settings.bucket = c.stored;
+        EXPECT_EQ(RunAgentCommand(19, 0, settings), c.expected) << c.stored;
+        EXPECT_TRUE(settings.written.empty());
     }
 }
 
@@ -163,7 +181,7 @@ TEST_F(AgentCommands, ControlCodes) {
 }
 
 TEST_F(AgentCommands, EveryOtherCodeAnswersZeroAndChangesNothing) {
-    const uint32_t none[] = {0, 1, 2, 3, 6, 16, 17, 18, 19, 26, 27, 28, 29, 33, 34, 40, 99, 1125, 0xFFFFFFFFu};
+    const uint32_t none[] = {0, 1, 2, 3, 6, 16, 17, 18, 26, 27, 28, 29, 33, 34, 40, 99, 1125, 0xFFFFFFFFu};
     for (const uint32_t code : none) {
         TableSettings settings;
         SetAgentTimerCount(-2);

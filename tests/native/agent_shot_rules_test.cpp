@@ -82,13 +82,13 @@ TEST(CheckQuestion, PartsProductNameAndTestModeNote) {
 }
 
 TEST(ShotReport, ConnectionThenFetchErrorThenNothingDue) {
-    EXPECT_EQ(ShotReportFor(false, false, ""), ShotReport::NoConnection);
-    EXPECT_EQ(ShotReportFor(false, false, "404"), ShotReport::NoConnection);
-    EXPECT_EQ(ShotReportFor(false, true, "Unable to open"), ShotReport::FetchError);
-    EXPECT_EQ(ShotReportFor(false, true, ""), ShotReport::NothingDue);
+    EXPECT_EQ(ShotReportFor(false, false, "", 3), ShotReport::NoConnection);
+    EXPECT_EQ(ShotReportFor(false, false, "404", 3), ShotReport::NoConnection);
+    EXPECT_EQ(ShotReportFor(false, true, "Unable to open", 3), ShotReport::FetchError);
+    EXPECT_EQ(ShotReportFor(false, true, "", 3), ShotReport::NothingDue);
     // The test folder needs no network.
-    EXPECT_EQ(ShotReportFor(true, false, "x"), ShotReport::NothingDue);
-    EXPECT_EQ(ShotReportFor(true, true, "x"), ShotReport::NothingDue);
+    EXPECT_EQ(ShotReportFor(true, false, "x", 3), ShotReport::NothingDue);
+    EXPECT_EQ(ShotReportFor(true, true, "x", 3), ShotReport::NothingDue);
 }
 
 TEST(ShotReport, Texts) {

@@ -17,6 +17,8 @@ class TableFacts final : public EligibilityFacts {
 public:
     int32_t versionOriginal = 100, versionNew = 101, stampOriginal = 7, stampNew = 7;
     bool reAskDue = false, requested = false, validVersion = true, sizeOK = true;
+    std::string rolloutPercent, halted;
+    int32_t bucket = 50;
     std::set<std::string> asked;
 
     int32_t VersionOriginal() override {
@@ -50,6 +52,14 @@ public:
     bool DownloadSizeOK() override {
         Ask("DownloadSizeOK");
         return sizeOK;
+    }
+    RolloutStage Rollout() override {
+        Ask("Rollout");
+        return ReadRolloutStage(rolloutPercent, halted);
+    }
+    int32_t RolloutBucket() override {
+        Ask("RolloutBucket");
+        return bucket;
     }
 
 private:
@@ -102,6 +112,67 @@ TEST(Eligibility, EachTestStopsTheChainWithItsCodeAndReason) {
              f.sizeOK = false;
          },
          5, "Download file size error"},
+        {"halted", true,
+         [](TableFacts& f) {
+             f.stampNew = 8;
+             f.halted = "1";
+         },
+         7, "Update halted by its publisher"},
+        {"halted, asked for", true,
+         [](TableFacts& f) {
+             f.requested = true;
+             f.halted = "1";
+         },
+         7, "Update halted by its publisher"},
+        {"halted, and the size is wrong too", true,
+         [](TableFacts& f) {
+             f.stampNew = 8;
+             f.halted = "1";
+             f.sizeOK = false;
+         },
+         7, "Update halted by its publisher"},
+        {"bucket at the percentage", true,
+         [](TableFacts& f) {
+             f.stampNew = 8;
+             f.rolloutPercent = "50";
+         },
+         8, "Not offered to this machine yet (staged rollout)"},
+        {"bucket below the percentage", true,
+         [](TableFacts& f) {
+             f.stampNew = 8;
+             f.rolloutPercent = "51";
+         },
+         6, "OK"},
+        {"an unreadable percentage", true,
+         [](TableFacts& f) {
+             f.stampNew = 8;
+             f.rolloutPercent = "51%";
+             f.bucket = 0;
+         },
+         8, "Not offered to this machine yet (staged rollout)"},
+        // The earlier tests keep their verdicts: a halt is no reason to
+        // say an installed version is up to date or not listed.
+        {"halted, same version", true,
+         [](TableFacts& f) {
+             f.stampNew = 8;
+             f.versionNew = 100;
+             f.halted = "1";
+         },
+         3, "New version is not higher then old version"},
+        {"in stage, not listed", true,
+         [](TableFacts& f) {
+             f.stampNew = 8;
+             f.validVersion = false;
+             f.rolloutPercent = "0";
+         },
+         4, "\"Valid for version\" mismatch"},
+        {"in stage, wrong size", true,
+         [](TableFacts& f) {
+             f.stampNew = 8;
+             f.sizeOK = false;
+             f.rolloutPercent = "100";
+         },
+         5, "Download file size error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +200,19 @@ TEST(Eligibility, ATestThatDoesNotRunReadsNothing) {
         {true, [](TableFacts&) {}, {"VersionOriginal", "StampNew", "StampOriginal", "ReAskDue", "CheckRequested"}},
         {true, [](TableFacts& f) { f.requested = true; },
          {"VersionOriginal", "StampNew", "StampOriginal", "ReAskDue", "CheckRequested", "VersionNew",
-          "ValidVersionOK", "DownloadSizeOK"}},
+          "ValidVersionOK", "Rollout", "DownloadSizeOK"}},
+        // A staged release asks for the bucket; one held back is not even
+        // asked for its size (the server sees no request for the setup).
+        {true, [](TableFacts& f) { f.requested = true; f.rolloutPercent = "60"; },
+         {"VersionOriginal", "StampNew", "StampOriginal", "ReAskDue", "CheckRequested", "VersionNew",
+          "ValidVersionOK", "Rollout", "RolloutBucket", "DownloadSizeOK"}},
+        {true, [](TableFacts& f) { f.requested = true; f.rolloutPercent = "40"; },
+         {"VersionOriginal", "StampNew", "StampOriginal", "ReAskDue", "CheckRequested", "VersionNew",
+          "ValidVersionOK", "Rollout", "RolloutBucket"}},
+        // A halted one needs no bucket (none is drawn for it).
+        {true, [](TableFacts& f) { f.requested = true; f.rolloutPercent = "40"; f.halted = "1"; },
+         {"VersionOriginal", "StampNew", "StampOriginal", "ReAskDue", "CheckRequested", "VersionNew",
+          "ValidVersionOK", "Rollout"}},
     };
     for (const auto& c : cases) {
         TableFacts facts;
@@ -141,7 +224,7 @@ TEST(Eligibility, ATestThatDoesNotRunReadsNothing) {
 
 TEST(Eligibility, ReasonsOutsideTheCodesAreEmpty) {
     EXPECT_EQ(EligibilityReason(-1), "");
-    EXPECT_EQ(EligibilityReason(7), "");
+    EXPECT_EQ(EligibilityReason(9), "");
 }
 
 TEST(Eligibility, ReAskIsDueAfterAPositiveIntervalOnly) {

@@ -10,11 +10,13 @@
 
 #include "kvpack/ini_text.h"
 #include "kvpack/kvpack.h"
+#include "kvpack/package_info.h"
 #include "kvpack/release_version.h"
 #include "kvpack/sign_command.h"
 #include "kvpack/cli.h"
 #include "kvpack/token_text.h"
 #include "kvpack/signing.h"
+#include "kvpack/update_info.h"
 #include "kvpack/update_info_command.h"
 #include "pack_test_util.h"
 #include "package/signed_file.h"
@@ -307,6 +309,130 @@ TEST_F(UpdateInfoTest, CheckSaysWhatAnInstalledAgentDecidesAndWhy) {
     EXPECT_EQ(Check("1.x", {}, out), 2);
     EXPECT_NE(lastError.find("not a version"), std::string::npos);
     EXPECT_EQ(Run({"update-info", "--check", dir / "none.info", "--installed", "1"}), 2);
+}
+
+// The staged rollout's keys: written only when asked for, refused outside
+// 0..100, and read back by the check for a machine's bucket.
+TEST_F(UpdateInfoTest, TheRolloutKeysAreWrittenRefusedAndReadBack) {
+    ASSERT_EQ(Run(Args()), 0) << lastError;
+    EXPECT_EQ(Written().Get("NewSetup", "RolloutPercent", "<missing>"), "<missing>");
+    EXPECT_EQ(Written().Get("NewSetup", "Halted", "<missing>"), "<missing>");
+    std::string out;
+    EXPECT_EQ(Check("1.0.0.0", {}, out), 0);
+    EXPECT_EQ(out.find("rollout:"), std::string::npos) << out;
+
+    for (const char* percent : {"0", "25", "100"}) {
+        ASSERT_EQ(Run(Args({"--rollout-percent", percent})), 0) << lastError;
+        EXPECT_EQ(Written().Get("NewSetup", "RolloutPercent"), percent);
+    }
+    ASSERT_EQ(Run(Args({"--rollout-percent=25", "--halted"})), 0) << lastError;
+    EXPECT_EQ(Written().Get("NewSetup", "RolloutPercent"), "25");
+    EXPECT_EQ(Written().Get("NewSetup", "Halted"), "1");
+
+    WriteBytes(dir / "notes.info", "the published one\r\n");
+    for (const char* bad : {"101", "-1", "250", "abc", "50%", "", "1000", "12.5"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Run(Args({"--rollout-percent", bad})), 2);
+        EXPECT_NE(lastError.find("a whole number from 0 to 100"), std::string::npos) << lastError;
+        EXPECT_EQ(ReadBytes(dir / "notes.info"), "the published one\r\n");
+    }
+    // The library refuses it too, for a caller that fills the spec itself.
+    pack::UpdateInfoSpec spec;
+    spec.outputPath = dir / "lib.info";
+    spec.setupPath = dir / "NotesUpdate-2.0.exe";
+    spec.version = "2.0";
+    spec.url = "http://h/n";
+    spec.runningProcess = "<InstallDir>\\SampleNotes.exe";
+    spec.haveRolloutPercent = true;
+    spec.rolloutPercent = 101;
+    std::string text, error;
+    EXPECT_FALSE(pack::MakeUpdateInfo(spec, text, error));
+    EXPECT_NE(error.find("not a percentage"), std::string::npos) << error;
+
+    const struct {
+        const char* what;
+        std::vector<std::string> written;
+        std::vector<std::string> check;
+        int status;
+        const char* rollout;
+        const char* decision;
+    } cases[] = {
+        {"the first machines", {"--rollout-percent", "25"}, {}, 0,
+         "rollout: offered to the machines with buckets 0 to 24 (25%); RolloutPercent=25 Halted=(none) "
+         "RolloutBucket=0 (given): offered",
+         "bucket 0, at a timed probe: GetOkToPerformAU = 6 - OK"},
+        {"the last machine of the stage", {"--rollout-percent", "25"}, {"--bucket", "24"}, 0, "RolloutBucket=24",
+         "GetOkToPerformAU = 6 - OK"},
+        {"a machine of a later stage", {"--rollout-percent", "25"}, {"--bucket", "25"}, 1,
+         "RolloutBucket=25 (given): not offered",
+         "bucket 25, at a timed probe: GetOkToPerformAU = 8 - Not offered to this machine yet (staged rollout)"},
+        {"nobody yet", {"--rollout-percent", "0"}, {}, 1, "rollout: offered to no machine yet",
+         "GetOkToPerformAU = 8"},
+        {"everybody", {"--rollout-percent", "100"}, {"--bucket", "99"}, 0,
+         "rollout: offered to every machine; RolloutPercent=100 Halted=(none): offered to every machine",
+         "GetOkToPerformAU = 6 - OK"},
+        {"halted", {"--rollout-percent", "100", "--halted"}, {"--requested"}, 1,
+         "rollout: halted, offered to no machine; RolloutPercent=100 Halted=1: halted, offered to nobody",
+         "on a requested check: GetOkToPerformAU = 7 - Update halted by its publisher"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(Args(c.written)), 0) << lastError;
+        EXPECT_EQ(Check("1.0.0.0", c.check, out), c.status) << lastError;
+        EXPECT_NE(out.find(c.rollout), std::string::npos) << out;
+        EXPECT_NE(out.find(c.decision), std::string::npos) << out;
+    }
+
+    // A hand-edited percentage the agents cannot read: held back, and said.
+    ASSERT_EQ(Run(Args()), 0) << lastError;
+    std::string edited = ReadBytes(dir / "notes.info");
+    edited.insert(edited.find("[NewSetup]\r\n") + 12, "RolloutPercent=50%\r\nHalted=no\r\n");
+    WriteBytes(dir / "notes.info", edited);
+    EXPECT_EQ(Check("1.0.0.0", {}, out), 1);
+    EXPECT_NE(out.find("RolloutPercent=50% (unreadable: taken as 0) Halted=no (unreadable: taken as 1): halted"),
+              std::string::npos)
+        << out;
+
+    EXPECT_EQ(Check("1.0.0.0", {"--bucket", "100"}, out), 2);
+    EXPECT_NE(lastError.find("a whole number from 0 to 99"), std::string::npos) << lastError;
+}
+
+// kvpack --info on an installed agent shows the bucket its installed
+// settings hold, as the agent reads it.
+TEST_F(UpdateInfoTest, InfoOnAnInstalledAgentShowsItsRolloutBucket) {
+    pack::PackageSpec spec;
+    std::string error;
+    ASSERT_EQ(pack::ParseArguments({"--stub", dir / "stub.exe", "--out", dir / "NotesAgent.exe",
+                                    "--auto-update-program", "--agent-exe", "NotesAgent.exe", "--info-file",
+                                    "notes.info", "--update-url", "http://h/n", "--update-token", "t",
+                                    dir / "notes.txt"},
+                                   spec, error),
+              pack::CliResult::Build)
+        << error;
+    ASSERT_TRUE(pack::BuildPackage(spec, error)) << error;
+    const auto bucketLine = [&] {
+        const std::string text = pack::DescribePackage(dir / "NotesAgent.exe");
+        const size_t at = text.find("rollout bucket: ");
+        return at == std::string::npos ? std::string("<none>") : text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(bucketLine(), "rollout bucket: none (no " + dir / "notes.original" + ")");
+    const struct {
+        const char* original;
+        const char* line;
+    } cases[] = {
+        {"[OriginalSetup]\r\nVersionOriginal=1\r\nRolloutBucket=37\r\n", "rollout bucket: 37"},
+        {"[OriginalSetup]\r\nRolloutBucket=0\r\n", "rollout bucket: 0"},
+        {"[OriginalSetup]\r\nVersionOriginal=1\r\n",
+         "rollout bucket: none yet (drawn at the first probe that meets a staged rollout)"},
+        {"[OriginalSetup]\r\nRolloutBucket=100\r\n",
+         "rollout bucket: none yet (drawn at the first probe that meets a staged rollout)"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir / "notes.original", c.original);
+        EXPECT_EQ(bucketLine(), c.line) << c.original;
+    }
+    // A setup that is no agent has no bucket to show.
+    EXPECT_EQ(pack::DescribePackage(dir / "NotesUpdate-2.0.exe").find("rollout bucket"), std::string::npos);
 }
 
 TEST_F(UpdateInfoTest, AnInformPageIsAnnouncedWithItsNameAndSize) {

@@ -13,4 +13,8 @@ constexpr uint64_t kLargestEntrySize = 1u << 30;
 // or read or is larger than kLargestEntrySize.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
+// The folder part of a path, with its separator, on either system: where
+// the files published or installed beside an input are looked for.
+std::string InputFolderOf(const std::string& path);
+
 }  // namespace kv::pack

@@ -1,5 +1,8 @@
 #include "kvpack/package_info.h"
 
+#include "autoupdate/rollout.h"
+#include "kvpack/ini_text.h"
+#include "kvpack/input_file.h"
 #include "package/file_source.h"
 #include "package/package_reader.h"
 #include "util/text/field_list.h"
@@ -15,6 +18,15 @@ void Line(std::string& out, const char* name, const std::string& value) {
 }
 
 std::string Flag(bool b) { return b ? "yes" : "no"; }
+
+// The staged-rollout bucket in the installed settings beside an installed
+// agent, as that agent reads it.
+std::string BucketBeside(const std::string& originalPath) {
+    std::string bytes, error;
+    if (!ReadWholeFile(originalPath, bytes, error)) return "none (no " + originalPath + ")";
+    const int32_t bucket = StoredRolloutBucket(IniText(bytes).Get("OriginalSetup", "RolloutBucket"));
+    return bucket < 0 ? "none yet (drawn at the first probe that meets a staged rollout)" : std::to_string(bucket);
+}
 
 }  // namespace
 
@@ -49,6 +61,8 @@ std::string DescribePackage(const std::string& path) {
     Line(out, "update url", info.UpdateUrl());
     Line(out, "info file", info.InfoFileName());
     Line(out, "agent exe", info.AgentExeName());
+    if (info.IsAutoUpdateProgram())
+        Line(out, "rollout bucket", BucketBeside(InputFolderOf(path) + info.OriginalFileName()));
     Line(out, "hidden", Flag(info.IsHidden()));
     Line(out, "update key", info.UpdateKey().empty() ? "none" : info.UpdateKey());
     if (t.HeaderCount > 2) {

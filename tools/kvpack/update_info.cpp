@@ -3,6 +3,7 @@
 #include <ctime>
 #include <memory>
 
+#include "autoupdate/rollout.h"
 #include "kvpack/ini_text.h"
 #include "kvpack/input_file.h"
 #include "kvpack/output_file.h"
@@ -186,6 +187,10 @@ bool MakeUpdateInfo(const UpdateInfoSpec& spec, std::string& text, std::string& 
         error = "--inform-url must be an http:// or https:// address: agents open nothing else";
         return false;
     }
+    if (spec.haveRolloutPercent && (spec.rolloutPercent < 0 || spec.rolloutPercent > kRolloutBuckets)) {
+        error = "--rollout-percent " + std::to_string(spec.rolloutPercent) + " is not a percentage (0 to 100)";
+        return false;
+    }
     std::string validVersions;
     if (!ParseValidVersions(spec.validVersions, version, validVersions, error)) return false;
     const int32_t stamp = spec.haveStamp ? spec.stamp : FreshStamp();
@@ -209,6 +214,8 @@ bool MakeUpdateInfo(const UpdateInfoSpec& spec, std::string& text, std::string& 
     Key(text, "VersionNew", std::to_string(version));
     Key(text, "Stamp", std::to_string(stamp));
     Key(text, "ValidVersions", validVersions);
+    if (spec.haveRolloutPercent) Key(text, "RolloutPercent", std::to_string(spec.rolloutPercent));
+    if (spec.halted) Key(text, "Halted", "1");
     Key(text, "ProgramName", spec.programName);
     if (!inform) {
         Key(text, "RunningProcess", spec.runningProcess);

@@ -39,6 +39,11 @@ struct UpdateInfoSpec {
     std::string informUrl;  // the inform dialog's download address
     int informWidth = 0;    // 0: the agent's default
     int informHeight = 0;
+    // The staged rollout: RolloutPercent written only when given (0..100);
+    // Halted=1 with `halted`.
+    bool haveRolloutPercent = false;
+    int32_t rolloutPercent = 100;
+    bool halted = false;
     bool haveStamp = false;
     int32_t stamp = 0;
     // A ".info" published before: the new version must be above its own.

@@ -31,6 +31,10 @@ public:
     bool CheckRequested() override { return spec_.requested; }
     bool ValidVersionOK() override { return ValidVersionListed(info_.Get("NewSetup", "ValidVersions"), installed_); }
     bool DownloadSizeOK() override { return SizeWithinTolerance(actualSize_, Target().expected); }
+    RolloutStage Rollout() override {
+        return ReadRolloutStage(info_.Get("NewSetup", "RolloutPercent"), info_.Get("NewSetup", "Halted"));
+    }
+    int32_t RolloutBucket() override { return spec_.bucket; }
 
     SizeTarget Target() const {
         return SizeTargetFor(info_.Number("General", "AutoInform", 0), info_.Get("NewSetup", "NameOfUpdateFile"),
@@ -60,15 +64,18 @@ std::string SignatureState(const std::string& path, const std::string& xy) {
     return "good";
 }
 
-// The folder part of a path, with its separator, on either system.
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/:");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string VersionText(int64_t number) {
     return number > 0 && number <= INT32_MAX ? ReleaseVersionText(int32_t(number)) + " (" + std::to_string(number) + ")"
                                              : std::to_string(number);
+}
+
+// Which machines the stage reaches.
+std::string RolloutReach(const RolloutStage& stage) {
+    if (stage.halted) return "halted, offered to no machine";
+    if (stage.percent >= kRolloutBuckets) return "offered to every machine";
+    if (stage.percent == 0) return "offered to no machine yet";
+    return "offered to the machines with buckets 0 to " + std::to_string(stage.percent - 1) + " (" +
+           std::to_string(stage.percent) + "%)";
 }
 
 }  // namespace
@@ -87,7 +94,7 @@ int CheckUpdateInfo(const InfoCheckSpec& spec, std::string& report, std::string&
     if (!spec.keyPath.empty() && !ReadPublicKeyFile(spec.keyPath, xy, error)) return 2;
 
     const IniText info(bytes);
-    const std::string folder = FolderOf(spec.infoPath);
+    const std::string folder = InputFolderOf(spec.infoPath);
     const bool inform = info.Number("General", "AutoInform", 0) == 1;
     const std::string base = info.Get("NewSetup", "DownloadURL_UPDATE");
     InfoFacts probe(info, spec, installed, -1);
@@ -120,8 +127,16 @@ int CheckUpdateInfo(const InfoCheckSpec& spec, std::string& report, std::string&
     if (!inform && !IsShutDownMethod(method))
         report += "warning: ShutDownMethod \"" + method + "\" is no method: the product is not shut down\n";
 
+    const RolloutStage stage = facts.Rollout();
+    if (!stage.percentText.empty() || !stage.haltedText.empty())
+        report += "rollout: " + RolloutReach(stage) + "; " +
+                  RolloutDecisionText(stage, RolloutNeedsBucket(stage) ? spec.bucket : -1, "given",
+                                      DecideRollout(stage, spec.bucket)) +
+                  "\n";
+
     const int32_t code = RunEligibilityChain(infoUsable, facts);
-    report += "an agent at " + VersionText(installed) + " with stamp " + std::to_string(spec.installedStamp) + ", " +
+    report += "an agent at " + VersionText(installed) + " with stamp " + std::to_string(spec.installedStamp) +
+              ", bucket " + std::to_string(spec.bucket) + ", " +
               (spec.requested ? "on a requested check" : "at a timed probe") + ": GetOkToPerformAU = " +
               std::to_string(code) + " - " + EligibilityReason(code) + "\n";
     if (code != EligibilityOK) return 1;

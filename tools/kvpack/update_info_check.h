@@ -12,6 +12,7 @@ struct InfoCheckSpec {
     std::string installedVersion;  // "a.b.c.d"
     int32_t installedStamp = 0;    // the Stamp of the installed ".original"
     bool requested = false;        // a check another program asked for
+    int32_t bucket = 0;            // the machine's rollout bucket (0..99)
     // The public key (PEM) the agents carry: then the ".sig" files beside
     // the ".info" and the setup (or inform page) are checked as they do.
     std::string keyPath;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "kvpack/update_info.h"
 #include "kvpack/update_info_check.h"
@@ -41,6 +42,15 @@ bool ParseStamp(const std::string& text, int32_t& stamp) {
     return true;
 }
 
+// A whole number from 0 to `max`, digits only.
+bool ParseSmallNumber(const std::string& text, int32_t max, int32_t& value) {
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int32_t n = int32_t(std::stoi(text));
+    if (n > max) return false;
+    value = n;
+    return true;
+}
+
 bool ParseSize(const std::string& text, int& width, int& height) {
     const size_t x = text.find('x');
     int64_t w = 0, h = 0;
@@ -50,6 +60,14 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     width = int(w);
     height = int(h);
     return true;
+}
+
+// What an option with a value takes, for its refusal.
+std::string AcceptedValues(const std::string& name) {
+    if (name == "--shutdown") return " (message-box, close, quit, terminate or none)";
+    if (name == "--rollout-percent") return " (a whole number from 0 to 100)";
+    if (name == "--bucket") return " (a whole number from 0 to 99)";
+    return std::string();
 }
 
 using Setter = std::function<bool(const std::string&)>;
@@ -77,11 +95,14 @@ bool Parse(const std::vector<std::string>& args, Parsed& p, std::string& error) 
         {"--inform-url", text(s.informUrl)},
         {"--inform-size", [&s](const std::string& v) { return ParseSize(v, s.informWidth, s.informHeight); }},
         {"--stamp", [&s](const std::string& v) { return s.haveStamp = ParseStamp(v, s.stamp); }},
+        {"--rollout-percent",
+         [&s](const std::string& v) { return s.haveRolloutPercent = ParseSmallNumber(v, 100, s.rolloutPercent); }},
         {"--previous", text(s.previousPath)},
         {"--key", [&p](const std::string& v) { p.info.keyPath = p.check.keyPath = v; return true; }},
         {"--check", [&p](const std::string& v) { p.checking = true; p.check.infoPath = v; return true; }},
         {"--installed", text(p.check.installedVersion)},
         {"--installed-stamp", [&p](const std::string& v) { return ParseStamp(v, p.check.installedStamp); }},
+        {"--bucket", [&p](const std::string& v) { return ParseSmallNumber(v, 99, p.check.bucket); }},
     };
     const std::map<std::string, bool*> flags = {
         {"--restart", &s.restart},
@@ -89,6 +110,7 @@ bool Parse(const std::vector<std::string>& args, Parsed& p, std::string& error) 
         {"--background", &s.background},
         {"--remove-startup-shortcut", &s.removeStartUpShortcut},
         {"--remove-check-shortcut", &s.removeCheckShortcut},
+        {"--halted", &s.halted},
         {"--requested", &p.check.requested},
     };
     for (size_t i = 1; i < args.size(); ++i) {
@@ -126,8 +148,7 @@ bool Parse(const std::vector<std::string>& args, Parsed& p, std::string& error) 
             value = args[++i];
         }
         if (!setter->second(value)) {
-            error = name + ": \"" + value + "\" is not accepted" +
-                    (name == "--shutdown" ? " (message-box, close, quit, terminate or none)" : "");
+            error = name + ": \"" + value + "\" is not accepted" + AcceptedValues(name);
             return false;
         }
     }
@@ -144,7 +165,7 @@ std::string UpdateInfoHelp() {
 Usage: kvpack update-info --setup UPDATE.exe --version A.B.C.D --url URL --out NAME.info [options]
        kvpack update-info --inform PAGE --version A.B.C.D --url URL --out NAME.info [options]
        kvpack update-info --check NAME.info --installed A.B.C.D [--installed-stamp N]
-                          [--requested] [--key NAME.pub]
+                          [--bucket N] [--requested] [--key NAME.pub]
 
 Every installed agent downloads NAME.info (the name its package was built
 with, --info-file) from its update address at each probe, compares it with
@@ -172,6 +193,17 @@ The release
   --key PRIVATE.pem        sign it too: its signature (the --out file + ".sig",
                            64 bytes) is written beside it
 
+Staged rollout (invisible to agents while neither is given)
+  --rollout-percent N      offer the release to N percent of the machines
+                           (0 to 100; each machine holds a bucket from 0 to
+                           99, drawn once, and is offered it while its
+                           bucket is below N). Raise N later with the same
+                           --stamp to reach more machines: nothing else
+                           changes
+  --halted                 offer it to nobody (Halted=1): agents that have
+                           not downloaded it yet never will; a requested
+                           check tells the user the update is halted
+
 How the agent goes about it
   --program-name TEXT      the name put in place of PROG_NAME in its texts
   --running-process PATH   the product's program, folder variables allowed,
@@ -194,13 +226,16 @@ Refused, with nothing written: a missing or empty file, a setup that is not
 a package, that makes agents fetch another ".info" or that carries no token,
 a page that is not a token text, a version that is not one, a method the
 agent does not know, a version not above --previous, a forced confirmation
-without its confirmation, a running process missing where it is needed.
+without its confirmation, a running process missing where it is needed, a
+rollout percentage that is not a whole number from 0 to 100.
 
 Check (--check)
   Reads NAME.info as an agent would and says what an agent installed at
   --installed (with the installed stamp, 0 after a first installation)
   decides at its next probe, or at a check it was asked for (--requested):
-  the decision's code and reason, as the agent's run log writes them. The
+  the decision's code and reason, as the agent's run log writes them, for
+  a machine whose rollout bucket is --bucket (default 0, the first
+  machines a staged rollout reaches). The
   setup or page is looked for beside NAME.info, as it will be published;
   with --key NAME.pub the ".sig" files are checked as the agents do.
 
