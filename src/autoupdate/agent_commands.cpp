@@ -32,6 +32,11 @@ AgentCommandKind KindOfAgentCommand(uint32_t code) {
         case AgentCmdProbeLast:
         case AgentCmdReAskLast:
         case AgentCmdRolloutBucket:
+        case AgentCmdNextProbe:
+        case AgentCmdNextProbeReason:
+        case AgentCmdProbeFailures:
+        case AgentCmdProbeOffset:
+        case AgentCmdProbeNotBefore:
             return AgentCommandKind::Read;
         case AgentCmdSetProbeInterval:
         case AgentCmdSetReAskInterval:
@@ -58,6 +63,11 @@ int32_t RunAgentCommand(uint32_t code, int32_t argument, AgentSettings& settings
         case AgentCmdProbeLast: return int32_t(settings.ProbeSecondsLast());
         case AgentCmdReAskLast: return int32_t(settings.ReAskSecondsLast());
         case AgentCmdRolloutBucket: return StoredRolloutBucket(settings.RolloutBucketText());
+        case AgentCmdNextProbe: return int32_t(settings.NextProbePlan().due);
+        case AgentCmdNextProbeReason: return int32_t(settings.NextProbePlan().reason);
+        case AgentCmdProbeFailures: return settings.ProbeScheduleState().failures;
+        case AgentCmdProbeOffset: return int32_t(settings.ProbeScheduleState().offset);
+        case AgentCmdProbeNotBefore: return int32_t(settings.ProbeScheduleState().notBefore);
         case AgentCmdSetProbeInterval: settings.WriteProbeSecondsInterval(argument); break;
         case AgentCmdSetReAskInterval: settings.WriteReAskSecondsInterval(argument); break;
         case AgentCmdSetProbeLast: settings.WriteProbeSecondsLast(TimeArgument(argument)); break;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "autoupdate/probe_schedule.h"
+
 namespace kv {
 
 // The settings the commands read and write (package/agent_settings.h in the
@@ -26,6 +28,10 @@ public:
     virtual void WriteReAskSecondsLast(int64_t time) = 0;
     // RolloutBucket as stored; empty when none.
     virtual std::string RolloutBucketText() = 0;
+    // The probe schedule: the plan of the next timed probe and the state it
+    // rests on (none by default).
+    virtual ProbePlan NextProbePlan() { return ProbePlan(); }
+    virtual ProbeState ProbeScheduleState() { return ProbeState(); }
 };
 
 enum class AgentCommandKind {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "autoupdate/agent_commands.h"
+#include "autoupdate/agent_schedule.h"
+#include "autoupdate/agent_shot.h"
 #include "package/agent_settings.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
@@ -31,6 +33,9 @@ public:
     void WriteProbeSecondsLast(int64_t time) override { kv::WriteProbeSecondsLast(time); }
     void WriteReAskSecondsLast(int64_t time) override { kv::WriteReAskSecondsLast(time); }
     std::string RolloutBucketText() override { return kv::RolloutBucketText(); }
+    // The one probe of a start, once made, is no plan.
+    ProbePlan NextProbePlan() override { return ProbeArmed() ? CurrentProbePlan() : ProbePlan(); }
+    ProbeState ProbeScheduleState() override { return CurrentShotClock(false).schedule; }
 };
 
 

@@ -1,7 +1,5 @@
 #include "autoupdate/agent_shot.h"
 
-#include <limits>
-
 #include "autoupdate/eligibility.h"
 #include "util/text/text_utils.h"
 
@@ -9,12 +7,20 @@ namespace kv {
 
 const char* const kTestModeNote = "<P><P><T><B>PLEASE NOTE</B> - You are now running in <B>Test Mode</B>!";
 
+ProbePlan ShotPlanFor(const ShotClock& clock) {
+    ProbeState state = clock.schedule;
+    state.last = clock.probeLast;
+    if (clock.testMode) return PlanTestModeProbe(TestModeProbeSeconds, state);
+    if (clock.probeInterval == ProbeOnlyOnRequest) return ProbePlan();
+    // Another negative interval probes at every tick, as it always did.
+    if (clock.probeInterval < 0) return PlanTestModeProbe(clock.probeInterval, state);
+    return PlanTimedProbe(clock.probeInterval, state, clock.now, clock.rules);
+}
+
 int ShotStatusFor(const ShotClock& clock) {
-    const int64_t interval = clock.testMode ? TestModeProbeSeconds : clock.probeInterval;
     int status = ShotNone;
-    const bool beyond = interval > 0 && clock.probeLast > std::numeric_limits<int64_t>::max() - interval;
-    const bool below = interval < 0 && clock.probeLast < std::numeric_limits<int64_t>::min() - interval;
-    if (below || (!beyond && clock.now >= clock.probeLast + interval)) status = ShotProbe;
+    const ProbePlan plan = ShotPlanFor(clock);
+    if (plan.reason != ProbeReason::None && clock.now >= plan.due) status = ShotProbe;
     if (clock.probeInterval == ProbeOncePerStart && status == ShotProbe) status = ShotProbeOnce;
     if (clock.probeInterval == ProbeOnlyOnRequest) status = ShotNone;
     if (clock.cycleRequested) status = ShotProbe;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "autoupdate/probe_schedule.h"
+
 namespace kv {
 
 // Runs the check of this tick (the tick's guard is held): reads the test
@@ -56,13 +58,22 @@ struct ShotClock {
     int64_t probeInterval = 0;  // ProbeSecondsInterval as read from the file
     int64_t probeLast = 0;      // ProbeSecondsLast
     int64_t now = 0;
+    // The rest of the schedule (its `last` is probeLast) and its rules,
+    // off unless the caller turns them on: then the interval's probes
+    // come as autoupdate/probe_schedule.h plans them.
+    ProbeState schedule;
+    ProbeRules rules{false, false};
 };
 
+// The plan of the next timed probe for the clock (the test mode probes
+// every 5 s; a negative interval other than -1 every tick).
+ProbePlan ShotPlanFor(const ShotClock& clock);
+
 // The status of a tick whose probes are armed or whose check was
-// requested: a probe once the interval (5 s in test mode) has passed
-// since the last one (a sum beyond the 64-bit range never comes); only
-// once per start for the interval 0; never by itself for -1; always when
-// requested.
+// requested: a probe once the plan's time has come (the interval, 5 s in
+// test mode, has passed since the last one, and what the schedule adds;
+// a sum beyond the 64-bit range never comes); only once per start for the
+// interval 0; never by itself for -1; always when requested.
 int ShotStatusFor(const ShotClock& clock);
 
 // The note added to the question in test mode.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "autoupdate/agent_download.h"
+#include "autoupdate/agent_schedule.h"
 #include "autoupdate/agent_restart.h"
 #include "autoupdate/auto_inform.h"
 #include "autoupdate/eligibility_win.h"
@@ -13,6 +14,7 @@
 #include "autoupdate/update_cycle.h"
 #include "dialogs/standard_boxes_win.h"
 #include "inet/http_connect_win.h"
+#include "inet/http_refusal.h"
 #include "package/agent_settings.h"
 #include "package/package_reader.h"
 #include "package/run_package.h"
@@ -111,12 +113,8 @@ int ShotTimeStatus() {
     int status = ShotNone;
     const bool requested = AgentCycleRequested();
     if (g_probeArmed || requested) {
-        ShotClock clock;
-        clock.testMode = CheckTestMode(false);
-        clock.cycleRequested = requested;
-        clock.probeInterval = ProbeSecondsInterval();
-        clock.probeLast = ProbeSecondsLast();
-        clock.now = NowSeconds();
+        const ShotClock clock = CurrentShotClock(requested);
+        NoteProbePlan(ShotPlanFor(clock));
         status = ShotStatusFor(clock);
     }
     SetAgentCycleRequested(false);
@@ -136,8 +134,11 @@ void PerformShot() {
     CheckTestMode(true);
     SetAgentActivity(AgentChecking);
     std::string fetchError;
+    ClearHttpRefusal();
     const bool fetched = FetchInfoFile(fetchError);
-    WriteProbeSecondsLast(NowSeconds());
+    const int64_t probed = NowSeconds();
+    WriteProbeSecondsLast(probed);
+    RecordProbeOutcome(fetched, probed);
 
     int32_t code = 0;
     std::string reason;

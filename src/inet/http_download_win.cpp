@@ -7,6 +7,7 @@
 #include "inet/download_abort.h"
 #include "inet/http_connect_win.h"
 #include "inet/http_download.h"
+#include "inet/http_refusal.h"
 #include "inet/prog_bar.h"
 #include "inet/wininet_module_win.h"
 #include "util/files/file_ops.h"
@@ -91,6 +92,13 @@ std::string StatusText(HINTERNET request) {
     return InetQueryInfo(request, HTTP_QUERY_STATUS_TEXT, text, &size) ? std::string(text, size) : std::string();
 }
 
+// The Retry-After header's value as sent; empty when there is none.
+std::string RetryAfterHeader(HINTERNET request) {
+    char value[256] = {};
+    DWORD size = sizeof value - 1;
+    return InetQueryInfo(request, HTTP_QUERY_RETRY_AFTER, value, &size) ? std::string(value, size) : std::string();
+}
+
 // Whether the body comes in chunked transfer coding, whose last chunk
 // tells its end: read to the end without error, it is whole.
 bool IsChunked(HINTERNET request) {
@@ -134,6 +142,7 @@ public:
             // Whatever the body says (an error page, a message of the
             // server's), it is not the file: nothing is written.
             error_ = shown_ + " --- HTTP status " + std::to_string(status) + InBrackets(StatusText(request));
+            NoteHttpRefusal(status, RetryAfterHeader(request));
             return false;
         }
         total_ = ContentLength(request);

@@ -85,6 +85,18 @@ void WriteStampOriginal(int32_t stamp);
 std::string RolloutBucketText();
 void WriteRolloutBucket(int32_t bucket);
 
+// The probe schedule's own keys (autoupdate/probe_schedule.h), absent from
+// older files: the offset the agent drew once (millionths of the interval;
+// -1 when missing, to be drawn and stored), the failed probes in a row
+// (0), and the time before which no timed probe comes (0: none).
+int64_t ProbeOffset();
+int64_t ProbeFailures();
+int64_t ProbeNotBefore();
+void WriteProbeOffset(int64_t offset);
+void WriteProbeFailures(int64_t failures);
+// The number, then its readable twin "__ProbeNotBefore".
+void WriteProbeNotBefore(int64_t time);
+
 // ---- Installed settings: [Directories], [UnInstall] --------------------------
 
 std::string TargetDir();

@@ -115,6 +115,12 @@ void WriteStampOriginal(int32_t stamp) { WriteNumber("Stamp", stamp); }
 
 std::string RolloutBucketText() { return ReadText(OriginalFilePath, SecOriginalSetup, "RolloutBucket", ""); }
 void WriteRolloutBucket(int32_t bucket) { WriteNumber("RolloutBucket", bucket); }
+int64_t ProbeOffset() { return ReadNumber(OriginalFilePath, SecOriginalSetup, "ProbeOffset", -1); }
+int64_t ProbeFailures() { return ReadNumber(OriginalFilePath, SecOriginalSetup, "ProbeFailures", 0); }
+int64_t ProbeNotBefore() { return ReadNumber(OriginalFilePath, SecOriginalSetup, "ProbeNotBefore", 0); }
+void WriteProbeOffset(int64_t offset) { WriteNumber("ProbeOffset", offset); }
+void WriteProbeFailures(int64_t failures) { WriteNumber("ProbeFailures", failures); }
+void WriteProbeNotBefore(int64_t time) { WriteTime("ProbeNotBefore", "__ProbeNotBefore", time); }
 
 std::string TargetDir() { return ReadPath(OriginalFilePath, SecDirectories, "TargetDir"); }
 std::string SharedDir() { return ReadPath(OriginalFilePath, SecDirectories, "SharedDir"); }

@@ -69,5 +69,11 @@ constexpr uint32_t AgentCmdLastOverride = 25;
 constexpr uint32_t AgentCmdShutDown = 30;              // the shutdown countdown
 constexpr uint32_t AgentCmdCheckNow = 31;              // a check; argument 2: a requested test cycle
 constexpr uint32_t AgentCmdInfoFileOnly = 32;          // one fetch of the information file
+// The probe schedule (autoupdate/probe_schedule.h), reads:
+constexpr uint32_t AgentCmdNextProbe = 35;             // the next timed probe (a time; 0: none)
+constexpr uint32_t AgentCmdNextProbeReason = 36;       // why then (ProbeReason)
+constexpr uint32_t AgentCmdProbeFailures = 37;         // failed probes in a row
+constexpr uint32_t AgentCmdProbeOffset = 38;           // the drawn offset, millionths of the interval
+constexpr uint32_t AgentCmdProbeNotBefore = 39;        // no timed probe before (a time; 0: none)
 
 }  // namespace kv

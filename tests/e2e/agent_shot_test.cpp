@@ -33,6 +33,19 @@ int64_t IniNumber(const std::string& path, const char* section, const char* key)
 
 std::string Bytes(size_t n) { return std::string(n, 'u'); }
 
+// The numbers kvctl printed, one a line.
+std::vector<int64_t> Numbers(const std::string& text) {
+    std::vector<int64_t> numbers;
+    const char* at = text.c_str();
+    for (;;) {
+        char* end = nullptr;
+        const int64_t n = std::strtoll(at, &end, 10);
+        if (end == at) return numbers;
+        numbers.push_back(n);
+        at = end;
+    }
+}
+
 class ShotTest : public AgentTest {
 protected:
     void SetUp() override {
@@ -191,9 +204,10 @@ TEST_F(ShotTest, ADailyProbeWaitsForItsDay) {
     EXPECT_EQ(InfoRequests(), 0);
     EXPECT_EQ(CountOf(TraceOf(agent.Pid()), pid + " ShotTimeStatus=1\n"), 0u);
 
-    // The last probe was a day ago: the next tick probes, untold.
+    // The last probe was a day ago, and the largest spread of a daily
+    // probe (a tenth of the day) too: the next tick probes, untold.
     receiver_.Clear();
-    const int64_t aDayAgo = NowSeconds() - kDay;
+    const int64_t aDayAgo = NowSeconds() - kDay - kDay / 10;
     const Finished set = Kvctl("--agent Agent.exe set 14 " + std::to_string(aDayAgo));
     ASSERT_TRUE(set.ended);
     EXPECT_EQ(set.code, 0u) << set.err;
@@ -210,6 +224,75 @@ TEST_F(ShotTest, ADailyProbeWaitsForItsDay) {
 }
 
 // ---- The decision ----------------------------------------------------------
+
+// A server that answers 503 with Retry-After moves the next probe at least
+// that far; kvctl reads the plan and why. A requested check still probes
+// at once, and its success resets the back-off.
+TEST_F(ShotTest, A503WithRetryAfterMovesTheNextProbeAndKvctlSaysWhy) {
+    // A probe a minute, the last one an hour ago: the first check probes.
+    WriteOriginal("ProbeSecondsInterval=60\r\nProbeSecondsLast=" + std::to_string(NowSeconds() - kHour) +
+                  "\r\nVersionOriginal=5\r\nStamp=1\r\n");
+    ServeInfo("[NewSetup]\r\nVersionNew=5\r\nStamp=1\r\n");
+    HttpRule busy;
+    busy.status = 503;
+    busy.retryAfter = "120";
+    ASSERT_TRUE(server_.SetRule("/acme/acme.info", busy));
+    RunningAgent agent;
+    ASSERT_TRUE(StartCopy(agent));
+    const std::string pid = Pid(agent.Pid());
+    ASSERT_TRUE(receiver_.WaitFor(pid + " Probe failed (HTTP 503), Retry-After \"120\": 120 s, 1 in a row", kShotMs))
+        << TraceOf(agent.Pid());
+    EXPECT_EQ(WaitForShot(agent), pid + " GetOkToPerformAU=0");
+
+    const Finished got = Kvctl("--agent Agent.exe get 10 35 36 37 38 39");
+    ASSERT_TRUE(got.ended);
+    ASSERT_EQ(got.code, 0u) << got.err;
+    const std::vector<int64_t> v = Numbers(got.out);
+    ASSERT_EQ(v.size(), 6u) << got.out;
+    const int64_t last = v[0], next = v[1], reason = v[2], failures = v[3], offset = v[4], notBefore = v[5];
+    EXPECT_GE(next - last, 120) << got.out;
+    EXPECT_LT(next - last, 120 + 60) << got.out;  // at the agent's own place within the next minute
+    EXPECT_EQ(reason, 4) << got.out;               // the server's Retry-After
+    EXPECT_EQ(failures, 1);
+    EXPECT_GE(offset, 0);
+    EXPECT_LT(offset, 1000000);
+    EXPECT_EQ(notBefore, last + 120);
+    // Kept in the installed settings beside the probe's time, with the
+    // offset drawn for the file that had none.
+    const std::string original = OriginalPath();
+    EXPECT_EQ(IniNumber(original, "OriginalSetup", "ProbeNotBefore"), last + 120);
+    EXPECT_EQ(IniValue(original, "OriginalSetup", "__ProbeNotBefore"), ReadableTimeText(last + 120));
+    EXPECT_EQ(IniNumber(original, "OriginalSetup", "ProbeFailures"), 1);
+    EXPECT_EQ(IniNumber(original, "OriginalSetup", "ProbeOffset"), offset);
+    const Finished words = Kvctl("--agent Agent.exe schedule");
+    EXPECT_EQ(words.code, 0u) << words.err;
+    EXPECT_EQ(words.out.find("next=" + ReadableTimeText(next) + " reason=retry-after interval=60 last=" +
+                             ReadableTimeText(last) + " failures=1 offset=" + std::to_string(offset) +
+                             " notbefore=" + ReadableTimeText(last + 120)),
+              0u)
+        << words.out;
+    EXPECT_TRUE(Contains(XLog(), "Next probe: " + ReadableTimeText(next) + " (retry-after)"));
+    EXPECT_EQ(InfoRequests(), 1);
+
+    // Asked for, a check comes at once; the server answers, and the
+    // schedule is the interval's again.
+    ASSERT_TRUE(server_.SetRule("/acme/acme.info", HttpRule()));
+    receiver_.Clear();
+    const Finished check = Kvctl("--agent Agent.exe set 31 1");
+    ASSERT_EQ(check.code, 0u) << check.err;
+    ASSERT_TRUE(receiver_.WaitFor(pid + " Probe succeeded", kShotMs)) << TraceOf(agent.Pid());
+    EXPECT_EQ(InfoRequests(), 2);
+    const Finished after = Kvctl("--agent Agent.exe get 10 35 36 37 39");
+    ASSERT_EQ(after.code, 0u) << after.err;
+    const std::vector<int64_t> w = Numbers(after.out);
+    ASSERT_EQ(w.size(), 5u) << after.out;
+    EXPECT_GE(w[0], last) << after.out;
+    EXPECT_GE(w[1] - w[0], 60) << after.out;
+    EXPECT_LT(w[1] - w[0], 66) << after.out;  // the interval and its spread
+    EXPECT_TRUE(w[2] == 1 || w[2] == 2) << after.out;
+    EXPECT_EQ(w[3], 0) << after.out;
+    EXPECT_EQ(w[4], 0) << after.out;
+}
 
 TEST_F(ShotTest, EveryVerdictIsReachedAndLoggedWithItsReason) {
     struct Case {

@@ -6,6 +6,7 @@
 // and file names, and the test-mode values. The input is one settings
 // text; every value goes through the portable rule the agent applies.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -70,6 +71,8 @@ void CheckMarkup(const std::string& source) {
     }
 }
 
+void ProbeSchedule(const Settings& s, kv::ShotClock clock);
+
 void ProbeClock(const Settings& s) {
     kv::ShotClock clock;
     clock.probeInterval = s.Number("OriginalSetup", "ProbeSecondsInterval", 0);
@@ -87,6 +90,40 @@ void ProbeClock(const Settings& s) {
         FUZZ_CHECK(status == expected);
         clock.cycleRequested = true;
         FUZZ_CHECK(kv::ShotStatusFor(clock) == kv::ShotProbe);
+    }
+    ProbeSchedule(s, clock);
+}
+
+// The schedule's own keys, as an older file lacks them or a hand edits
+// them: the plan is never before the interval allows (more after
+// failures), follows a not-before only up to a day ahead, and a probe's
+// outcome keeps the counts in range.
+void ProbeSchedule(const Settings& s, kv::ShotClock clock) {
+    clock.testMode = false;
+    clock.cycleRequested = false;
+    clock.rules = kv::ProbeRules();
+    const int64_t failures = s.Number("OriginalSetup", "ProbeFailures", 0);
+    clock.schedule.failures = failures < 0 ? 0 : failures > kv::kProbeMaxFailures ? kv::kProbeMaxFailures : int32_t(failures);
+    clock.schedule.offset = s.Number("OriginalSetup", "ProbeOffset", -1);
+    if (!kv::ValidProbeOffset(clock.schedule.offset))
+        clock.schedule = kv::WithDrawnOffset(clock.schedule, int64_t(kv::fuzz::Hash(std::to_string(clock.now)) % 1000000),
+                                             clock.probeInterval, clock.now);
+    clock.schedule.notBefore = s.Number("OriginalSetup", "ProbeNotBefore", clock.schedule.notBefore);
+    const kv::ProbePlan plan = kv::ShotPlanFor(clock);
+    const __int128 earliest = __int128(clock.probeLast) + clock.probeInterval;
+    const __int128 highest = std::numeric_limits<int64_t>::max();
+    if (clock.probeInterval > 0) {
+        FUZZ_CHECK(__int128(plan.due) >= (earliest < highest ? earliest : highest));
+        const __int128 latest = __int128(clock.now) + std::max<int64_t>(clock.probeInterval, kv::kProbeDaySeconds);
+        if (clock.schedule.notBefore > latest)  // not followed
+            FUZZ_CHECK(plan.reason != kv::ProbeReason::RetryAfter && plan.reason != kv::ProbeReason::Offset);
+    }
+    if (clock.probeInterval == kv::ProbeOnlyOnRequest) FUZZ_CHECK(plan.reason == kv::ProbeReason::None);
+    for (const bool succeeded : {false, true}) {
+        const kv::ProbeState next = kv::AfterProbe(clock.schedule, clock.now, succeeded, clock.probeInterval);
+        FUZZ_CHECK(next.last == clock.now);
+        FUZZ_CHECK(next.failures >= 0 && next.failures <= kv::kProbeMaxFailures);
+        FUZZ_CHECK(succeeded ? next.failures == 0 && next.notBefore == 0 : next.failures >= 1);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "package/agent_settings_override.h"
 #include "window/agent_state.h"
+#include "window/private_messages.h"
 
 namespace kv {
 namespace {
@@ -38,6 +39,10 @@ public:
     void WriteProbeSecondsLast(int64_t v) override { written["ProbeSecondsLast"] = v; }
     void WriteReAskSecondsLast(int64_t v) override { written["ReAskSecondsLast"] = v; }
     std::string RolloutBucketText() override { return bucket; }
+    ProbePlan NextProbePlan() override { return plan; }
+    ProbeState ProbeScheduleState() override { return schedule; }
+    ProbePlan plan;
+    ProbeState schedule;
 };
 
 // Everything a command may change besides the settings.
@@ -178,6 +183,32 @@ TEST_F(AgentCommands, ControlCodes) {
     EXPECT_TRUE(AgentInfoFileOnly());
     EXPECT_TRUE(settings.written.empty());
     for (uint32_t code : {30u, 31u, 32u}) EXPECT_EQ(KindOfAgentCommand(code), AgentCommandKind::Control);
+}
+
+TEST_F(AgentCommands, ScheduleReadsGiveThePlanAndItsState) {
+    TableSettings settings;
+    settings.plan.due = 3974400000LL + 150;
+    settings.plan.reason = ProbeReason::RetryAfter;
+    settings.schedule.failures = 3;
+    settings.schedule.offset = 999999;
+    settings.schedule.notBefore = 3974400000LL + 120;
+    const Snapshot before = Snapshot::Take();
+    const struct {
+        uint32_t code;
+        int32_t value;
+    } reads[] = {
+        {AgentCmdNextProbe, int32_t(uint32_t(3974400150LL))},
+        {AgentCmdNextProbeReason, 4},
+        {AgentCmdProbeFailures, 3},
+        {AgentCmdProbeOffset, 999999},
+        {AgentCmdProbeNotBefore, int32_t(uint32_t(3974400120LL))},
+    };
+    for (const auto& r : reads) {
+        EXPECT_EQ(KindOfAgentCommand(r.code), AgentCommandKind::Read) << r.code;
+        EXPECT_EQ(RunAgentCommand(r.code, 5, settings), r.value) << r.code;
+    }
+    EXPECT_TRUE(settings.written.empty());
+    EXPECT_TRUE(Snapshot::Take() == before);
 }
 
 TEST_F(AgentCommands, EveryOtherCodeAnswersZeroAndChangesNothing) {

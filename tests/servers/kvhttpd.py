@@ -35,6 +35,8 @@ parameters; a field not given keeps its default):
                     a chunked body goes without its last chunk)
   trickle_bytes=N, trickle_ms=T
                     the body goes out N bytes at a time, T ms apart
+  retry_after=T     a Retry-After header with this text (with status=503,
+                    a server that asks its clients to come back later)
 
 Control port (GET; answers are plain text):
   /rule?path=P&...  sets the rule of P (replacing an earlier one)
@@ -155,6 +157,8 @@ class ContentHandler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Last-Modified", rule["last_modified"])
         elif mtime is not None:
             self.send_header("Last-Modified", email.utils.formatdate(mtime, usegmt=True))
+        if "retry_after" in rule:
+            self.send_header("Retry-After", rule["retry_after"])
         chunked = rule.get("chunked", False)
         if chunked:
             self.send_header("Transfer-Encoding", "chunked")
@@ -235,7 +239,7 @@ class ContentHandler(http.server.BaseHTTPRequestHandler):
 RULE_FIELDS = {
     "status": int, "length": lambda v: v != "0", "last_modified": str,
     "error_page": lambda v: v != "0", "cut": int, "trickle_bytes": int, "trickle_ms": int,
-    "chunked": lambda v: v != "0",
+    "chunked": lambda v: v != "0", "retry_after": str,
 }
 
 

@@ -186,6 +186,8 @@ class ServerTest(unittest.TestCase):
         s.control_get("/rule?path=/ct.bin&chunked=1&trickle_bytes=1000&trickle_ms=1")
         s.control_get("/rule?path=/ccut.bin&chunked=1&cut=5000")
         s.control_get("/rule?path=/e.bin&status=500")
+        s.add("/busy.bin", b"busy")
+        s.control_get("/rule?path=/busy.bin&status=503&retry_after=120")
         # Chunked bodies keep the connection: both answers come on one.
         c = http.client.HTTPConnection("127.0.0.1", s.port, timeout=DEADLINE_S)
         for path in ("/c.bin", "/ct.bin"):
@@ -197,6 +199,10 @@ class ServerTest(unittest.TestCase):
         c.request("GET", "/e.bin")
         r = c.getresponse()
         self.assertEqual((r.status, r.getheader("Content-Length"), r.read()), (500, str(len(body)), body))
+        self.assertIsNone(r.getheader("Retry-After"))
+        c.request("GET", "/busy.bin")
+        r = c.getresponse()
+        self.assertEqual((r.status, r.getheader("Retry-After"), r.read()), (503, "120", b"busy"))
         c.close()
         answer = self.raw(s.port, b"GET /c.bin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
         rest = answer.partition(b"\r\n\r\n")[2]

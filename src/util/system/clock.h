@@ -15,4 +15,7 @@ int64_t MillisecondsNow();
 // The local date and time now as a time value (util/text/text_dates.h).
 double NowValue();
 
+// Seconds since 1 January 1970, UTC: the clock of HTTP dates.
+int64_t UnixSecondsNow();
+
 }  // namespace kv

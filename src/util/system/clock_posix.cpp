@@ -15,6 +15,8 @@ double NowValue() {
                           int(ts.tv_nsec / 1000000));
 }
 
+int64_t UnixSecondsNow() { return int64_t(time(nullptr)); }
+
 uint32_t TickCountMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

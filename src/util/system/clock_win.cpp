@@ -12,6 +12,14 @@ double NowValue() {
                           st.wMilliseconds);
 }
 
+int64_t UnixSecondsNow() {
+    FILETIME ft{};
+    GetSystemTimeAsFileTime(&ft);
+    // 100-ns steps since 1601; 1970 is 11644473600 s later.
+    const uint64_t steps = uint64_t(ft.dwHighDateTime) << 32 | ft.dwLowDateTime;
+    return int64_t(steps / 10000000u) - 11644473600LL;
+}
+
 uint32_t TickCountMs() { return GetTickCount(); }
 
 int64_t MillisecondsNow() {

@@ -187,6 +187,7 @@ bool HttpServer::SetRule(const std::string& path, const HttpRule& rule) {
     if (rule.chunked) target += "&chunked=1";
     if (rule.lastModified) target += "&last_modified=" + UrlEncode(*rule.lastModified);
     if (rule.cutAfter >= 0) target += "&cut=" + std::to_string(rule.cutAfter);
+    if (rule.retryAfter) target += "&retry_after=" + UrlEncode(*rule.retryAfter);
     if (rule.trickleBytes > 0) {
         target += "&trickle_bytes=" + std::to_string(rule.trickleBytes) + "&trickle_ms=" + std::to_string(rule.trickleMs);
     }

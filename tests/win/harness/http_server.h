@@ -40,6 +40,8 @@ struct HttpRule {
     unsigned trickleMs = 0;     // a time, this many ms apart
     bool chunked = false;       // chunked transfer coding, no Content-Length
                                 // (cut: without the last chunk)
+    // Set: a Retry-After header with this text.
+    std::optional<std::string> retryAfter;
 };
 
 class HttpServer {

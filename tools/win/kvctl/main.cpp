@@ -10,6 +10,8 @@
 #include "options.h"
 #include "stats.h"
 #include "watch.h"
+#include "autoupdate/probe_schedule.h"
+#include "package/agent_settings.h"
 #include "window/private_messages.h"
 
 namespace {
@@ -36,7 +38,33 @@ bool SendToAgent(HWND agent, UINT message, uint32_t wParam, int32_t lParam, unsi
 
 // Times count seconds from 1899 and read as unsigned: the message result
 // carries their low 32 bits.
-bool IsTimeCode(uint32_t code) { return code == kv::AgentCmdProbeLast || code == kv::AgentCmdReAskLast; }
+bool IsTimeCode(uint32_t code) {
+    return code == kv::AgentCmdProbeLast || code == kv::AgentCmdReAskLast || code == kv::AgentCmdNextProbe ||
+           code == kv::AgentCmdProbeNotBefore;
+}
+
+// A time read from the agent (its low 32 bits, unsigned) in words; `none`
+// for 0.
+std::string TimeWords(int32_t value, const char* none) {
+    return value == 0 ? std::string(none) : kv::ReadableTimeText(int64_t(uint32_t(value)));
+}
+
+// The schedule's values in one line.
+int Schedule(const AgentWindow& agent, const Options& o) {
+    const uint32_t codes[] = {kv::AgentCmdNextProbe,     kv::AgentCmdNextProbeReason, kv::AgentCmdProbeInterval,
+                              kv::AgentCmdProbeLast,     kv::AgentCmdProbeFailures,   kv::AgentCmdProbeOffset,
+                              kv::AgentCmdProbeNotBefore};
+    int32_t v[7] = {};
+    for (size_t i = 0; i < 7; ++i)
+        if (!SendToAgent(agent.window, kv::wm_AgentMsg, codes[i], 0, o.timeoutMs, v[i]))
+            return Fail(kExitNoAnswer, "the agent did not answer code " + std::to_string(codes[i]));
+    const auto reason = static_cast<kv::ProbeReason>(v[1]);
+    std::printf("next=%s reason=%s interval=%ld last=%s failures=%ld offset=%ld notbefore=%s\n",
+                reason == kv::ProbeReason::None ? "none" : TimeWords(v[0], "none").c_str(),
+                kv::ProbeReasonText(reason), static_cast<long>(v[2]), TimeWords(v[3], "never").c_str(),
+                static_cast<long>(v[4]), static_cast<long>(v[5]), TimeWords(v[6], "none").c_str());
+    return 0;
+}
 
 int List() {
     const std::vector<AgentWindow> agents = RunningAgents();
@@ -79,6 +107,8 @@ int Run(const Options& o) {
             return 0;
         case Command::Watch:
             return Watch(agent, o);
+        case Command::Schedule:
+            return Schedule(agent, o);
         case Command::Stats: {
             std::string line;
             if (!AgentStats(agent, line, error)) return Fail(kExitNoAnswer, error);

@@ -25,6 +25,11 @@ const char kHelp[] =
     "                     and working set, as handles=N gdi=N user=N\n"
     "                     private=N windows=N workingset=N (a system that\n"
     "                     does not count one says 0)\n"
+    "  schedule           print when the agent probes next and why, and what\n"
+    "                     that rests on, as next=TIME reason=WORD interval=N\n"
+    "                     last=TIME failures=N offset=N notbefore=TIME|none\n"
+    "                     (TIME as dd-MON-yyyy hh:mm:ss, the agent's local time;\n"
+    "                     next=none when no timed probe comes)\n"
     "  watch              register as the agent's listener (wm_LocalMsg) and\n"
     "                     print each notification as it arrives, one line each:\n"
     "                     the notification, its value and what it means. The\n"
@@ -61,6 +66,13 @@ const char kHelp[] =
     " 30 ticks until the agent ends (-1: never)\n"
     " 31 check for an update now (2: as a requested check)\n"
     " 32 fetch the update information file once\n"
+    "Codes of get: the probe schedule\n"
+    " 35 the next timed probe (a time; 0: none)\n"
+    " 36 why then: 0 none, 1 interval, 2 interval and spread, 3 back-off after\n"
+    "    failures, 4 the server's Retry-After, 5 the agent's drawn offset,\n"
+    "    6 once per start, 7 test mode\n"
+    " 37 failed probes in a row   38 the offset (millionths of the interval)\n"
+    " 39 no timed probe before (a time; 0: none)\n"
     "Every other code does nothing and answers 0.\n"
     "\n"
     "Notifications printed by watch\n"
@@ -148,6 +160,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (command == "stats") {
         o.command = Command::Stats;
+        return want(0, 0);
+    }
+    if (command == "schedule") {
+        o.command = Command::Schedule;
         return want(0, 0);
     }
     if (command == "watch") {

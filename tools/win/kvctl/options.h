@@ -7,7 +7,7 @@
 
 namespace kvctl {
 
-enum class Command { None, List, Find, Get, Set, Stop, Watch, Stats };
+enum class Command { None, List, Find, Get, Set, Stop, Watch, Stats, Schedule };
 
 struct Options {
     Command command = Command::None;
