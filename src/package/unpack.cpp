@@ -74,14 +74,24 @@ bool IsAgentCarrier(const std::string& path) {
 BlockStatus ReadBlock(const ByteSource& src, uint64_t position, uint64_t packageEnd, RawBlock& block,
                       BlockVisitor& visitor) {
     block.length = 0;
-    block.bytes.clear();
-    if (position > packageEnd || packageEnd - position < 4) return BlockStatus::PastEnd;
+    // The buffer keeps its room for the next block: resizing it to the
+    // next length clears at most the part beyond what it held.
+    if (position > packageEnd || packageEnd - position < 4) {
+        block.bytes.clear();
+        return BlockStatus::PastEnd;
+    }
     unsigned char word[4];
-    if (src.ReadAt(position, word, 4) != 4) return BlockStatus::ShortRead;
+    if (src.ReadAt(position, word, 4) != 4) {
+        block.bytes.clear();
+        return BlockStatus::ShortRead;
+    }
     block.length = int32_t(LoadU32(word));
     // Negating in 64 bits: the stored length -2^31 has no 32-bit magnitude.
     const uint64_t m = block.length < 0 ? uint64_t(-int64_t(block.length)) : uint64_t(block.length);
-    if (m > packageEnd - position - 4) return BlockStatus::PastEnd;
+    if (m > packageEnd - position - 4) {
+        block.bytes.clear();
+        return BlockStatus::PastEnd;
+    }
     try {
         block.bytes.resize(size_t(m));
     } catch (const std::exception&) {
@@ -98,7 +108,7 @@ BlockStatus ReadBlock(const ByteSource& src, uint64_t position, uint64_t package
     return BlockStatus::Ok;
 }
 
-std::string InflateBlock(const std::string& packed, size_t limit, BlockVisitor& visitor) {
+size_t InflateBlockInto(const std::string& packed, size_t limit, BlockVisitor& visitor, std::string& out) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw DecompressionError(z.msg != nullptr ? z.msg : kNoMemory);
     // Ends the stream on every way out, the throws included.
@@ -110,10 +120,10 @@ std::string InflateBlock(const std::string& packed, size_t limit, BlockVisitor& 
     const size_t room = packed.size() > SIZE_MAX - kInflateGrain ? SIZE_MAX : packed.size() + kInflateGrain - 1;
     size_t capacity = room / kInflateGrain * kInflateGrain;
     if (capacity == 0) capacity = kInflateGrain;
+    if (capacity < out.size()) capacity = out.size();
     if (limit > 0 && capacity > limit) capacity = limit;
-    std::string out;
     try {
-        out.resize(capacity);
+        if (out.size() < capacity) out.resize(capacity);
     } catch (const std::exception&) {
         throw DecompressionError(kNoMemory);
     }
@@ -136,24 +146,29 @@ std::string InflateBlock(const std::string& packed, size_t limit, BlockVisitor& 
         size_t grown = capacity * 2;
         if (limit > 0 && grown > limit) grown = limit;
         try {
-            out.resize(grown);
+            if (out.size() < grown) out.resize(grown);
         } catch (const std::exception&) {
             throw DecompressionError(kNoMemory);
         }
         capacity = grown;
         visitor.Pump();
     }
+    return produced;
+}
+
+std::string InflateBlock(const std::string& packed, size_t limit, BlockVisitor& visitor) {
+    std::string out;
+    const size_t produced = InflateBlockInto(packed, limit, visitor, out);
     out.resize(produced);
     return out;
 }
 
-bool DecodeFileEntry(std::string payload, FileEntry& entry) {
+bool DecodeFileEntry(std::string_view payload, FileEntry& entry) {
     entry = FileEntry();
     const size_t zero = payload.find('\0');
-    if (zero == std::string::npos || zero == 0) return false;
-    entry.header = payload.substr(0, zero);
-    payload.erase(0, zero + 1);
-    entry.content = std::move(payload);
+    if (zero == std::string_view::npos || zero == 0) return false;
+    entry.header = std::string(payload.substr(0, zero));
+    entry.content = payload.substr(zero + 1);
     if (HasText(entry.header, "*")) {
         entry.marksEngine = true;
         entry.engineCommand = entry.header;
@@ -187,7 +202,11 @@ bool IsPlainFileName(const std::string& name) {
 WalkResult WalkSegmentBlocks(const ByteSource& src, uint64_t packageEnd, uint32_t headerCount, SegmentWalk& walk,
                              BlockVisitor& visitor, size_t inflateLimit) {
     if (walk.position > packageEnd) return WalkResult::Damaged;
+    // One buffer for the blocks as read and one for what they inflate to,
+    // both kept from block to block, so that an entry allocates nothing
+    // once a larger one has been seen; its content is never copied out.
     RawBlock block;
+    std::string inflated;
     FileEntry entry;
     while (packageEnd - walk.position > kBlocksEndRoom) {
         visitor.Pump();
@@ -197,9 +216,12 @@ WalkResult WalkSegmentBlocks(const ByteSource& src, uint64_t packageEnd, uint32_
         ++walk.blockNumber;
         if (walk.blockNumber == headerCount) walk.firstEntryOffset = walk.position;
         if (walk.blockNumber <= headerCount) continue;
-        std::string payload = block.Compressed() ? InflateBlock(block.bytes, inflateLimit, visitor)
-                                                 : std::move(block.bytes);
-        if (DecodeFileEntry(std::move(payload), entry)) visitor.OnFileEntry(entry);
+        std::string_view payload = block.bytes;
+        if (block.Compressed()) {
+            const size_t length = InflateBlockInto(block.bytes, inflateLimit, visitor, inflated);
+            payload = std::string_view(inflated.data(), length);
+        }
+        if (DecodeFileEntry(payload, entry)) visitor.OnFileEntry(entry);
     }
     return WalkResult::Complete;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "package/byte_source.h"
 #include "package/package_reader.h"
@@ -56,10 +57,10 @@ struct RawBlock {
 };
 
 struct FileEntry {
-    std::string header;   // before the first 0 byte, e.g. "|Engine.exe*|1234|"
-    std::string name;     // field 0 up to its first '*'
-    int32_t date = 0;     // field 1, packed DOS date and time; 0 = none
-    std::string content;  // after the 0 byte
+    std::string header;        // before the first 0 byte, e.g. "|Engine.exe*|1234|"
+    std::string name;          // field 0 up to its first '*'
+    int32_t date = 0;          // field 1, packed DOS date and time; 0 = none
+    std::string_view content;  // after the 0 byte: a view into the decoded payload
     bool marksEngine = false;
     std::string engineCommand;  // when marksEngine: the name with its star, or the header
 };
@@ -71,7 +72,8 @@ public:
     // Called before every block, after every piece read and inside the
     // inflate loop: the Win32 side pumps window messages here.
     virtual void Pump() {}
-    // A file entry whose header is not empty.
+    // A file entry whose header is not empty. Its content points into the
+    // walk's buffers: valid during this call only.
     virtual void OnFileEntry(FileEntry& entry) = 0;
     // Asked before every block: true ends the walk there (a failed write,
     // a refused engine name, or the caller's stop).
@@ -80,7 +82,8 @@ public:
 
 // The block at `position`: its length word and |length| bytes, read in
 // pieces with visitor.Pump() after each. Nothing past `packageEnd` is
-// read, and nothing is allocated before the length is known to fit.
+// read, and nothing is allocated before the length is known to fit. The
+// block's buffer is reused: a walk reads every block into one.
 // Throws DecompressionError when there is no memory for the bytes.
 BlockStatus ReadBlock(const ByteSource& src, uint64_t position, uint64_t packageEnd, RawBlock& block,
                       BlockVisitor& visitor);
@@ -91,13 +94,19 @@ BlockStatus ReadBlock(const ByteSource& src, uint64_t position, uint64_t package
 // Throws DecompressionError with zlib's message for a damaged stream, for
 // a result above the limit and when memory runs out.
 std::string InflateBlock(const std::string& packed, size_t limit, BlockVisitor& visitor);
+// The same into `out`, which a walk keeps from entry to entry: the room it
+// already has (its size) counts as buffer from the start, so after the
+// first large entry nothing is allocated, copied or cleared again. Returns
+// the inflated length (the bytes at the front of `out`).
+size_t InflateBlockInto(const std::string& packed, size_t limit, BlockVisitor& visitor, std::string& out);
 
 // ---- File entries -----------------------------------------------------------
 
 
-// Decodes a block's payload (inflated or stored) in place; false when the
-// entry is skipped (its header is empty, or there is no 0 byte at all).
-bool DecodeFileEntry(std::string payload, FileEntry& entry);
+// Decodes a block's payload (inflated or stored); the entry's content is a
+// view into `payload`, nothing of it is copied. False when the entry is
+// skipped (its header is empty, or there is no 0 byte at all).
+bool DecodeFileEntry(std::string_view payload, FileEntry& entry);
 
 // The program an engine command names: the text before its first '*',
 // trimmed; the whole command when it has no star. The engine starts as

@@ -14,6 +14,7 @@
 #include "package/unpack_folder_win.h"
 #include "util/files/eject_cd.h"
 #include "util/files/file_exists.h"
+#include "util/system/clock.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
@@ -50,7 +51,9 @@ bool AskForSegment(const std::string& path, int number, const std::string& diskP
 }  // namespace
 
 UnpackOutcome UnpackPackage(const UnpackOptions& options, UnpackReporter& reporter) {
-    const DWORD started = GetTickCount();
+    // The performance counter: under Wine the tick count moves only when
+    // its server wakes, and an unpacker at work may not wake it for long.
+    const int64_t started = MillisecondsNow();
     const std::string& destDir = options.destDir;
     const std::string base = SegmentBaseName(options.packagePath);
     std::string path = options.packagePath;
@@ -131,7 +134,7 @@ UnpackOutcome UnpackPackage(const UnpackOptions& options, UnpackReporter& report
     if (!crcOk && result == UnpackResult::Complete) result = UnpackResult::Damaged;
     if (result == UnpackResult::Damaged) crcOk = false;
     if (result != UnpackResult::Complete) outcome.engineCommand.clear();
-    TraceLine("UnCompressTime: " + IntToStr(int64_t(GetTickCount() - started)) + " MS");
+    TraceLine("UnCompressTime: " + IntToStr(MillisecondsNow() - started) + " MS");
     TraceLine("");
     WaitMs(0, kSettleMs);
     return outcome;

@@ -190,6 +190,29 @@ TEST(UnpackInflate, GrowthIsGeometric) {
     EXPECT_LT(v.pumps, 24);
 }
 
+TEST(UnpackInflate, AKeptBufferServesLaterEntriesWhole) {
+    // Large, small, empty, large again through one buffer: each result is
+    // exactly its own stream's, and once the largest has been seen the
+    // buffer no longer grows (no pump marks a growth).
+    std::string buffer;
+    CountingVisitor first;
+    const std::string large = Repeated(3000000);
+    ASSERT_EQ(InflateBlockInto(Deflate(large), 0, first, buffer), large.size());
+    EXPECT_GT(first.pumps, 0);
+    EXPECT_EQ(buffer.compare(0, large.size(), large), 0);
+    for (size_t n : {size_t(70000), size_t(1), size_t(0), size_t(3000000)}) {
+        const std::string plain(n, char('a' + n % 26));  // unlike the bytes left before it
+        CountingVisitor v;
+        const size_t got = InflateBlockInto(Deflate(plain), 0, v, buffer);
+        EXPECT_EQ(std::string(buffer, 0, got), plain) << n;
+        EXPECT_EQ(v.pumps, 0) << n;
+    }
+    // The room left by the large entries does not lift a limit.
+    CountingVisitor v;
+    EXPECT_THROW(InflateBlockInto(Deflate(Repeated(100000)), 50000, v, buffer), DecompressionError);
+    EXPECT_EQ(InflateBlockInto(Deflate(Repeated(100000)), 200000, v, buffer), 100000u);
+}
+
 TEST(UnpackInflate, DamagedStreamsThrowWithZlibsText) {
     const std::string good = Deflate(Repeated(5000));
     std::string badHeader = good;

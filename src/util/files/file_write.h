@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -23,7 +24,7 @@ size_t WriteChunkSize(size_t total);
 // otherwise chunks of WriteChunkSize in order, stopping at the first call
 // that writes nothing. Returns the number of bytes written.
 template <class Write>
-size_t WriteWholeText(const std::string& data, Write&& write) {
+size_t WriteWholeText(std::string_view data, Write&& write) {
     if (data.size() <= ChunkedWriteThreshold) {
         return data.empty() ? 0 : write(data.data(), data.size());
     }
@@ -44,7 +45,7 @@ size_t WriteWholeText(const std::string& data, Write&& write) {
 // low 16 bits, local time) becomes the file's date once everything is
 // written. True when every byte was written (an empty text counts as
 // written in full; a file that cannot be opened does not).
-bool WriteFileText(const std::string& path, const std::string& data, int32_t fileDate, bool append);
+bool WriteFileText(const std::string& path, std::string_view data, int32_t fileDate, bool append);
 // Writes `data` to a file that did not exist before: nothing at the name
 // (a file, a folder or a link) is ever written through. True when the
 // file was created and every byte written.

@@ -54,7 +54,7 @@ bool Finish(FileHandle& file, size_t written, size_t wanted, int32_t fileDate) {
 
 }  // namespace
 
-bool WriteFileText(const std::string& path, const std::string& data, int32_t fileDate, bool append) {
+bool WriteFileText(const std::string& path, std::string_view data, int32_t fileDate, bool append) {
     FileHandle file = append ? OpenForAppend(path) : CreateEmpty(path);
     if (!file) return false;
     const HANDLE h = file.get();
