@@ -29,10 +29,11 @@ std::string YCopyCommandLine(const std::string& yCopyPath, const std::string& ar
     // user gave would keep the copy relaunching itself.
     const std::string arguments = WithoutSpanSwitches(argumentText) + " /SpanCdLvl=2 /SpanDiskFName1=\"" + stubPath + ".001\"" +
                                   " /OriginExe=\"" + stubPath + "\"";
-    // The path quoted, as the system writes a program's own: the reader of
-    // the copy's arguments looks for its name followed by a quote first,
-    // and an argument holding that name must not be taken for it.
-    return "\"" + yCopyPath + "\" " + Trim(arguments);
+    // The copy finds the end of its own path by its name followed by a
+    // quote before anything else: where an argument holds that, the path
+    // is quoted, so that the first such place is the path's own.
+    const bool quoted = PosText(ExtractFileName(yCopyPath) + "\"", arguments) > 0;
+    return (quoted ? "\"" + yCopyPath + "\"" : yCopyPath) + " " + Trim(arguments);
 }
 
 }  // namespace kv

@@ -17,13 +17,16 @@ TEST(SpanRelaunch, CommandLinePointsToTheFirstDiskAndTheOrigin) {
         const char* args;
         const char* line;
     } cases[] = {
-        {"", "\"C:\\T\\Y_setup.exe\" /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" /OriginExe=\"D:\\setup.exe\""},
+        {"", "C:\\T\\Y_setup.exe /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" /OriginExe=\"D:\\setup.exe\""},
         // A level given to the launcher must not reach the copy before its
         // own 2: the first of two is the one read.
-        {"/SpanCdLvl=1", "\"C:\\T\\Y_setup.exe\" /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" /OriginExe=\"D:\\setup.exe\""},
+        {"/SpanCdLvl=1", "C:\\T\\Y_setup.exe /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" /OriginExe=\"D:\\setup.exe\""},
         {"/hide /spancdlvl=x /L=1",
-         "\"C:\\T\\Y_setup.exe\" /hide /L=1 /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" "
+         "C:\\T\\Y_setup.exe /hide /L=1 /SpanCdLvl=2 /SpanDiskFName1=\"D:\\setup.exe.001\" "
          "/OriginExe=\"D:\\setup.exe\""},
+        // An argument holding the copy's name and a quote: the path quoted.
+        {"/A=\"x\\y_SETUP.exe\"", "\"C:\\T\\Y_setup.exe\" /A=\"x\\y_SETUP.exe\" /SpanCdLvl=2 "
+                                 "/SpanDiskFName1=\"D:\\setup.exe.001\" /OriginExe=\"D:\\setup.exe\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(YCopyCommandLine("C:\\T\\Y_setup.exe", c.args, "D:\\setup.exe"), c.line) << c.args;
