@@ -73,7 +73,7 @@ void Read(const std::string& list, int index, const std::string& item, uint8_t f
     }
     (void)FieldList::GetInt64(list, index, 0);
 
-    const std::string value = FieldList::GetValue(list, item, "\x01missing", "\x01empty");
+    const std::string value = FieldList::GetValue(list, item, "\x01" "missing", "\x01" "empty");
     if (!list.empty() && value[0] != '\x01') FUZZ_CHECK(value.find(list[0]) == std::string::npos);
 
     const int found = FieldList::IndexOf(list, item, flags & 1, -1);
