@@ -21,20 +21,10 @@
 #include <vector>
 
 #include "package/package_reader.h"
+#include "util/system/clock.h"
 #include "util/text/field_list.h"
 
 namespace {
-
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f{};
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
 
 // Writes of at most this size (WRITE_BYTES to try others).
 constexpr DWORD kWritePiece = 65536;
@@ -107,7 +97,7 @@ int main(int argc, char** argv) {
     const DWORD piece = argc == 4 ? DWORD(std::strtoul(argv[3], nullptr, 10)) : kWritePiece;
     if (piece == 0) return Fail("the write size");
     const std::string dest = argv[2];
-    const double started = NowMs();
+    const int64_t started = kv::MillisecondsNow();
     kv::TPackTrailer trailer;
     if (!kv::ReadTrailer(argv[1], trailer) || trailer.Magic != kv::kPackMagic) return Fail("reading the trailer");
     const HANDLE package =
@@ -150,7 +140,8 @@ int main(int argc, char** argv) {
         ++entries;
     }
     CloseHandle(package);
-    std::printf("floor_ms=%.0f floor_bytes=%llu entries=%u largest=%lu\n", NowMs() - started,
+    const long long elapsed = kv::MillisecondsNow() - started;
+    std::printf("floor_ms=%lld floor_bytes=%llu entries=%u largest=%lu\n", elapsed,
                 (unsigned long long)written, entries, (unsigned long)largest);
     return 0;
 }
