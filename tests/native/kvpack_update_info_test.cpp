@@ -336,7 +336,7 @@ TEST_F(UpdateInfoTest, TheRolloutKeysAreWrittenRefusedAndReadBack) {
         EXPECT_NE(lastError.find("a whole number from 0 to 100"), std::string::npos) << lastError;
         EXPECT_EQ(ReadBytes(dir / "notes.info"), "the published one\r\n");
     }
-    // The library refuses it too, for a caller that fills the spec itself.
+    // The library refuses it too, for a caller that fills in the options itself.
     pack::UpdateInfoSpec spec;
     spec.outputPath = dir / "lib.info";
     spec.setupPath = dir / "NotesUpdate-2.0.exe";
