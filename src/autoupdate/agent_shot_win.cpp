@@ -158,17 +158,12 @@ bool JustDownloadInfoFile() {
 }
 
 void RunAgentShot() {
-    // A failure inside the shot ends the shot, not the tick.
-    try {
-        CheckTestMode(false);
-        int status = ShotTimeStatus();
-        TraceLine(ProcessIdText() + " ShotTimeStatus=" + std::to_string(status));
-        if (status == ShotProbeOnce) g_probeArmed = false;
-        if (status >= ShotProbe && (AgentTestCycleState() == TestCycleServing || AskBeforeCheck())) AskCheckNow(status);
-        if (status >= ShotProbe) PerformShot();
-    } catch (...) {
-        TraceCaught("RunAgentShot", std::string());
-    }
+    CheckTestMode(false);
+    int status = ShotTimeStatus();
+    TraceLine(ProcessIdText() + " ShotTimeStatus=" + std::to_string(status));
+    if (status == ShotProbeOnce) g_probeArmed = false;
+    if (status >= ShotProbe && (AgentTestCycleState() == TestCycleServing || AskBeforeCheck())) AskCheckNow(status);
+    if (status >= ShotProbe) PerformShot();
 }
 
 }  // namespace kv

@@ -119,8 +119,7 @@ UpdateOutcome InstallUpdate(const UpdateQuestionTexts& texts, bool requested, st
     bool result = false;
     {
         // The folder the update is extracted into, made afresh for this
-        // cycle and removed at the end of the setup's run, also when
-        // something below should throw.
+        // cycle and removed at the end of the setup's run.
         const ScopedTempFolder tempFolder = MakeSetupTempFolder();
         result = ExtractAndRunEngine(tempFolder.Path(), setupFile, Trim(RunPackage().AgentExeName()),
                                      !BackgroundUpdate(), arguments);

@@ -81,18 +81,12 @@ void LayOutInformControls(const InformState& state) {
 }
 
 LRESULT CALLBACK InformWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        if (message == WM_NCCREATE) {
-            auto* state = static_cast<InformState*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-            state->dialog = window;
-            SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
-        }
-        if (InformState* state = StateOf(window)) return Dispatch(*state, window, message, wParam, lParam);
-    } catch (...) {
-        // Nothing may unwind through the system's dispatcher.
-        TraceCaught("KRichEditBox.WndProc", IntToStr(message));
-        return 0;
+    if (message == WM_NCCREATE) {
+        auto* state = static_cast<InformState*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        state->dialog = window;
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
     }
+    if (InformState* state = StateOf(window)) return Dispatch(*state, window, message, wParam, lParam);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 

@@ -117,18 +117,12 @@ void RestorePreviousWindow(MsgBoxState& state) {
 }
 
 LRESULT CALLBACK MsgBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        if (message == WM_NCCREATE) {
-            auto* state = static_cast<MsgBoxState*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-            state->box = window;
-            SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
-        }
-        if (MsgBoxState* state = StateOf(window)) return Dispatch(*state, window, message, wParam, lParam);
-    } catch (...) {
-        // Nothing may unwind through the system's dispatcher.
-        TraceCaught("KMsgBox.WndProc", IntToStr(message));
-        return 0;
+    if (message == WM_NCCREATE) {
+        auto* state = static_cast<MsgBoxState*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        state->box = window;
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
     }
+    if (MsgBoxState* state = StateOf(window)) return Dispatch(*state, window, message, wParam, lParam);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 

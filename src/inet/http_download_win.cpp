@@ -13,6 +13,7 @@
 #include "inet/prog_bar.h"
 #include "inet/wininet_module_win.h"
 #include "util/files/file_ops.h"
+#include "util/memory/checked_reserve.h"
 #include "util/system/clock.h"
 #include "util/text/encoding.h"
 #include "util/text/path_text.h"
@@ -341,6 +342,12 @@ private:
     // the error worded, when the file cannot take them.
     bool Keep(const char* bytes, DWORD n) {
         if (local_.empty()) {
+            // The server decides how much comes: memory that runs out ends
+            // the transfer, not the program.
+            if (!ReserveChecked(data_, data_.size() + n)) {
+                error_ = shown_ + " --- Error downloading file" + InBrackets("insufficient memory");
+                return false;
+            }
             data_.append(bytes, n);
             return true;
         }

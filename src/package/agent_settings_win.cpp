@@ -1,13 +1,9 @@
-#include <exception>
-
 #include "package/agent_settings.h"
 #include "package/package_reader.h"
 #include "package/run_package.h"
 #include "util/files/ini.h"
 #include "util/text/encoding.h"
 #include "util/text/text_numbers.h"
-#include "util/trace/trace_channel.h"
-#include "util/win/last_error_win.h"
 
 namespace kv {
 namespace {
@@ -26,28 +22,18 @@ std::string AgentFolder() { return RunPackageFolder(); }
 
 using PathFn = std::string (*)();
 
-// Every read goes through here: the path is computed afresh, and whatever
-// fails on the way (the path, the allocation of the buffer) leaves the
-// default and one trace line.
+// Every read goes through here: the path is computed afresh. A value
+// that cannot be read leaves the default (and, when its buffer could not
+// be had, one trace line).
 std::string ReadText(PathFn path, const char* section, const char* key, const std::string& def) {
-    try {
-        return ReadIniString(path(), section, key, def);
-    } catch (const std::exception&) {
-        TraceLine("EXCEPTION --- Utils.ReadIniString()  " + LastErrorText());
-        return def;
-    }
+    return ReadIniString(path(), section, key, def);
 }
 
 // A value that names a folder or file, in UTF-8 as every path: the file
 // is 8-bit, so the engine stores a path whose letters the code page lacks
 // in its short form (which is ASCII).
 std::string ReadPath(PathFn path, const char* section, const char* key) {
-    try {
-        return ReadIniPath(path(), section, key, std::string());
-    } catch (const std::exception&) {
-        TraceLine("EXCEPTION --- Utils.ReadIniString()  " + LastErrorText());
-        return std::string();
-    }
+    return ReadIniPath(path(), section, key, std::string());
 }
 
 // Read as text rather than with ReadIniInt64, which also takes hex and

@@ -4,9 +4,8 @@
 
 #include <climits>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 
+#include "util/memory/checked_reserve.h"
 #include "util/text/exact_decimal.h"
 #include "util/text/field_list.h"
 #include "util/text/text_numbers.h"
@@ -49,6 +48,7 @@ const char* UnpackResultName(UnpackResult result) {
         case UnpackResult::WriteFailed: return "write failed";
         case UnpackResult::Stopped: return "stopped";
         case UnpackResult::Cancelled: return "cancelled";
+        case UnpackResult::Undecodable: return "undecodable";
     }
     return "";
 }
@@ -92,11 +92,11 @@ BlockStatus ReadBlock(const ByteSource& src, uint64_t position, uint64_t package
         block.bytes.clear();
         return BlockStatus::PastEnd;
     }
-    try {
-        block.bytes.resize(size_t(m));
-    } catch (const std::exception&) {
-        throw DecompressionError(kNoMemory);
+    if (m > SIZE_MAX || !ReserveChecked(block.bytes, size_t(m))) {
+        block.bytes.clear();
+        return BlockStatus::NoMemory;
     }
+    block.bytes.resize(size_t(m));
     uint64_t done = 0;
     while (done < m) {
         const size_t want = size_t(m - done < kBlockReadPiece ? m - done : kBlockReadPiece);
@@ -108,10 +108,14 @@ BlockStatus ReadBlock(const ByteSource& src, uint64_t position, uint64_t package
     return BlockStatus::Ok;
 }
 
-size_t InflateBlockInto(const std::string& packed, size_t limit, BlockVisitor& visitor, std::string& out) {
+Inflated InflateBlockInto(const std::string& packed, size_t limit, BlockVisitor& visitor, std::string& out) {
+    Inflated result;
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) throw DecompressionError(z.msg != nullptr ? z.msg : kNoMemory);
-    // Ends the stream on every way out, the throws included.
+    if (inflateInit(&z) != Z_OK) {
+        result.error = z.msg != nullptr ? z.msg : kNoMemory;
+        return result;
+    }
+    // Ends the stream on every way out.
     struct StreamEnd {
         z_stream& z;
         ~StreamEnd() { inflateEnd(&z); }
@@ -122,10 +126,12 @@ size_t InflateBlockInto(const std::string& packed, size_t limit, BlockVisitor& v
     if (capacity == 0) capacity = kInflateGrain;
     if (capacity < out.size()) capacity = out.size();
     if (limit > 0 && capacity > limit) capacity = limit;
-    try {
-        if (out.size() < capacity) out.resize(capacity);
-    } catch (const std::exception&) {
-        throw DecompressionError(kNoMemory);
+    if (out.size() < capacity) {
+        if (!ReserveChecked(out, capacity)) {
+            result.error = kNoMemory;
+            return result;
+        }
+        out.resize(capacity);
     }
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
     z.avail_in = uInt(packed.size());
@@ -138,29 +144,34 @@ size_t InflateBlockInto(const std::string& packed, size_t limit, BlockVisitor& v
         const int rc = inflate(&z, Z_NO_FLUSH);
         produced += offered - z.avail_out;
         if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && !(rc == Z_BUF_ERROR && z.avail_out == 0))
-            throw DecompressionError(z.msg != nullptr ? z.msg : zError(rc));
+        if (rc != Z_OK && !(rc == Z_BUF_ERROR && z.avail_out == 0)) {
+            result.error = z.msg != nullptr ? z.msg : zError(rc);
+            return result;
+        }
         if (z.avail_out > 0) continue;  // more output room this round
-        if (limit > 0 && capacity >= limit) throw DecompressionError("inflated entry exceeds the size limit");
-        if (capacity > out.max_size() / 2) throw DecompressionError(kNoMemory);
+        if (limit > 0 && capacity >= limit) {
+            result.error = "inflated entry exceeds the size limit";
+            return result;
+        }
+        if (capacity > out.max_size() / 2) {
+            result.error = kNoMemory;
+            return result;
+        }
         size_t grown = capacity * 2;
         if (limit > 0 && grown > limit) grown = limit;
-        try {
-            if (out.size() < grown) out.resize(grown);
-        } catch (const std::exception&) {
-            throw DecompressionError(kNoMemory);
+        if (out.size() < grown) {
+            if (!ReserveChecked(out, grown)) {
+                result.error = kNoMemory;
+                return result;
+            }
+            out.resize(grown);
         }
         capacity = grown;
         visitor.Pump();
     }
-    return produced;
-}
-
-std::string InflateBlock(const std::string& packed, size_t limit, BlockVisitor& visitor) {
-    std::string out;
-    const size_t produced = InflateBlockInto(packed, limit, visitor, out);
-    out.resize(produced);
-    return out;
+    result.ok = true;
+    result.length = produced;
+    return result;
 }
 
 bool DecodeFileEntry(std::string_view payload, FileEntry& entry) {
@@ -211,15 +222,24 @@ WalkResult WalkSegmentBlocks(const ByteSource& src, uint64_t packageEnd, uint32_
     while (packageEnd - walk.position > kBlocksEndRoom) {
         visitor.Pump();
         if (visitor.StopRequested()) return WalkResult::Stopped;
-        if (ReadBlock(src, walk.position, packageEnd, block, visitor) != BlockStatus::Ok) return WalkResult::Damaged;
+        const BlockStatus status = ReadBlock(src, walk.position, packageEnd, block, visitor);
+        if (status == BlockStatus::NoMemory) {
+            walk.error = kNoMemory;
+            return WalkResult::Undecodable;
+        }
+        if (status != BlockStatus::Ok) return WalkResult::Damaged;
         walk.position += 4 + block.bytes.size();
         ++walk.blockNumber;
         if (walk.blockNumber == headerCount) walk.firstEntryOffset = walk.position;
         if (walk.blockNumber <= headerCount) continue;
         std::string_view payload = block.bytes;
         if (block.Compressed()) {
-            const size_t length = InflateBlockInto(block.bytes, inflateLimit, visitor, inflated);
-            payload = std::string_view(inflated.data(), length);
+            const Inflated result = InflateBlockInto(block.bytes, inflateLimit, visitor, inflated);
+            if (!result.ok) {
+                walk.error = result.error;
+                return WalkResult::Undecodable;
+            }
+            payload = std::string_view(inflated.data(), result.length);
         }
         if (DecodeFileEntry(payload, entry)) visitor.OnFileEntry(entry);
     }

@@ -15,7 +15,6 @@
 
 #include "package/byte_source.h"
 #include "package/package_reader.h"
-#include "util/text/text_error.h"
 #include "util/ui/progress.h"
 
 namespace kv {
@@ -48,6 +47,7 @@ enum class BlockStatus {
     Ok,
     PastEnd,    // the length word or the bytes run past the package end
     ShortRead,  // the file gave fewer bytes than it holds (shrunk, read error)
+    NoMemory,   // no memory for the block's bytes
 };
 
 struct RawBlock {
@@ -84,21 +84,25 @@ public:
 // pieces with visitor.Pump() after each. Nothing past `packageEnd` is
 // read, and nothing is allocated before the length is known to fit. The
 // block's buffer is reused: a walk reads every block into one.
-// Throws DecompressionError when there is no memory for the bytes.
 BlockStatus ReadBlock(const ByteSource& src, uint64_t position, uint64_t packageEnd, RawBlock& block,
                       BlockVisitor& visitor);
 
-// Inflates one zlib stream (with header) completely. The buffer starts at
+// What inflating one stream gave.
+struct Inflated {
+    bool ok = false;
+    size_t length = 0;  // when ok: the inflated bytes at the front of the buffer
+    // When not: zlib's message for a damaged stream, or the text for a
+    // result above the limit or for memory that ran out.
+    std::string error;
+};
+
+// Inflates one zlib stream (with header) completely into `out`, which a
+// walk keeps from entry to entry: the room it already has (its size)
+// counts as buffer from the start, so after the first large entry nothing
+// is allocated, copied or cleared again. Otherwise the buffer starts at
 // the packed length rounded up to 256 and doubles whenever it fills;
 // visitor.Pump() runs on every growth. `limit` (0 = none) caps the result.
-// Throws DecompressionError with zlib's message for a damaged stream, for
-// a result above the limit and when memory runs out.
-std::string InflateBlock(const std::string& packed, size_t limit, BlockVisitor& visitor);
-// The same into `out`, which a walk keeps from entry to entry: the room it
-// already has (its size) counts as buffer from the start, so after the
-// first large entry nothing is allocated, copied or cleared again. Returns
-// the inflated length (the bytes at the front of `out`).
-size_t InflateBlockInto(const std::string& packed, size_t limit, BlockVisitor& visitor, std::string& out);
+Inflated InflateBlockInto(const std::string& packed, size_t limit, BlockVisitor& visitor, std::string& out);
 
 // ---- File entries -----------------------------------------------------------
 
@@ -128,21 +132,25 @@ struct SegmentWalk {
     uint64_t position = 0;         // in: where the blocks start; out: after the last one read
     uint64_t blockNumber = 0;      // counted across all segments of one run
     uint64_t firstEntryOffset = 0;  // set when the block number reaches the header count
+    std::string error;             // out: why a walk ended Undecodable
 };
 
 enum class WalkResult {
     Complete,
-    Damaged,  // a block ran past the package end or could not be read
-    Stopped,  // the visitor asked to stop
+    Damaged,      // a block ran past the package end or could not be read
+    Stopped,      // the visitor asked to stop
+    Undecodable,  // a compressed entry did not inflate (damaged data, or no
+                  // memory for the result), or there was no memory for a
+                  // block's bytes: walk.error says which
 };
 
 // The block loop of one segment: blocks while more than 74 bytes remain
 // before `packageEnd`; blocks numbered up to `headerCount` are skipped as
 // header blocks, later ones decoded and handed to the visitor. A damaged
-// block stops the walk; nothing from it reaches the visitor. The visitor's
-// stop request is asked before every block. A start at or
-// past the trailer reads no block (past it is damage). `inflateLimit` as
-// for InflateBlock. DecompressionError passes through.
+// or undecodable block stops the walk; nothing from it reaches the
+// visitor. The visitor's stop request is asked before every block. A start
+// at or past the trailer reads no block (past it is damage).
+// `inflateLimit` as for InflateBlockInto.
 WalkResult WalkSegmentBlocks(const ByteSource& src, uint64_t packageEnd, uint32_t headerCount, SegmentWalk& walk,
                              BlockVisitor& visitor, size_t inflateLimit = 0);
 
@@ -152,14 +160,6 @@ WalkResult WalkSegmentBlocks(const ByteSource& src, uint64_t packageEnd, uint32_
 // file entry) with the word at 252 zeroed so it counts as unsigned, then
 // `trailer` with IsAutoUpdateProgram 1 and TrailerSize 74.
 std::string AgentCopyBytes(std::string image, TPackTrailer trailer);
-
-// A compressed entry that does not inflate (damaged data, or no memory
-// for the result). The one error that leaves the unpacker; the setup flow
-// reports it to the user.
-class DecompressionError : public TextError {
-public:
-    using TextError::TextError;
-};
 
 // How one run of the unpacker ended. Only a complete run leaves an engine
 // command to start: a run that ended any other way may have left a
@@ -175,6 +175,9 @@ enum class UnpackResult {
                   // first time in the process) and nothing more was extracted
     Stopped,      // the caller asked to stop; checked after every entry
     Cancelled,    // the user cancelled a disk prompt
+    Undecodable,  // a compressed entry did not inflate, or a block or entry
+                  // was too large for memory: `error` says which, and the
+                  // run ended there (the setup flow reports it to the user)
 };
 
 // The result's name for trace lines.
@@ -219,15 +222,16 @@ struct UnpackOptions {
 // first file is missing or the engine's name has a folder part.
 // `engineCommand` is the header text that marked the engine (for example
 // "Engine.exe*"), empty when none did and whenever the result is not
-// Complete.
+// Complete. `error` is the text of an Undecodable result.
 struct UnpackOutcome {
     UnpackResult result = UnpackResult::Complete;
     bool crcOk = false;
     std::string engineCommand;
+    std::string error;
 };
 
 // Extracts the package (and its further segments) as the options say,
-// reporting through `reporter`. DecompressionError passes through.
+// reporting through `reporter`.
 UnpackOutcome UnpackPackage(const UnpackOptions& options, UnpackReporter& reporter);
 
 }  // namespace kv

@@ -2,12 +2,11 @@
 // with a trailer that marks it as the auto-update agent.
 #include <windows.h>
 
-#include <new>
-
 #include "package/unpack_agent_win.h"
 #include "package/unpack_entries_win.h"
 #include "util/files/file_date.h"
 #include "util/files/file_write.h"
+#include "util/memory/checked_reserve.h"
 #include "util/text/encoding.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
@@ -22,14 +21,15 @@ bool WriteAgentCopy(const ByteSource& src, const std::string& firstPath, uint64_
     TPackTrailer trailer;
     ReadTrailer(src, trailer);
     const std::string target = destDir + "\\" + Utf8FromAnsi(name);
+    // Room for the trailer too, which the copy appends.
     std::string image;
-    try {
-        image.resize(size_t(firstEntryOffset));
-    } catch (const std::bad_alloc&) {
+    if (firstEntryOffset > SIZE_MAX - kTrailerRecordSize ||
+        !ReserveChecked(image, size_t(firstEntryOffset + kTrailerRecordSize))) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         ReportFailedWrite(reporter, target, size_t(firstEntryOffset), false);
         return false;
     }
+    image.resize(size_t(firstEntryOffset));
     if (src.ReadAt(0, &image[0], image.size()) != image.size()) {
         SetLastError(ERROR_READ_FAULT);
         ReportFailedWrite(reporter, target, image.size(), false);

@@ -90,12 +90,21 @@ UnpackOutcome UnpackPackage(const UnpackOptions& options, UnpackReporter& report
                 }
                 // A block past the segment's end means the package is
                 // damaged: nothing more is read from this or any segment.
-                // A DecompressionError passes on to the setup flow; the
-                // writer and the source close their files on the way.
-                if (WalkSegmentBlocks(*src, end, trailer.HeaderCount, walk, writer) == WalkResult::Damaged) {
+                const WalkResult walked = WalkSegmentBlocks(*src, end, trailer.HeaderCount, walk, writer);
+                if (walked == WalkResult::Damaged) {
                     crcOk = false;
                     result = UnpackResult::Damaged;
                     break;
+                }
+                // An entry that does not inflate ends the run at once, with
+                // no closing lines: the setup flow reports it and removes
+                // what was written. The writer and the source close their
+                // files on the way out.
+                if (walked == WalkResult::Undecodable) {
+                    result = UnpackResult::Undecodable;
+                    outcome.error = walk.error;
+                    outcome.engineCommand.clear();
+                    return outcome;
                 }
                 // The writer's reason covers a stop asked during the last
                 // entry as well as one that ended the walk early.

@@ -229,25 +229,19 @@ private:
 
 void RunInternetSetup(const std::string& tempFolder, const std::string& agentName) {
     const TGFileInfo& running = RunPackage();
-    // Whatever fails inside is a setup that could not run.
-    try {
-        // Something else holds the temporary folder's name: nothing is
-        // written, asked or downloaded, as for a damaged package.
-        if (tempFolder.empty()) {
-            ReportSetupFailed(running, std::string());
-            return;
-        }
-        std::string source = running.DownloadUrl();
-        if (!agentName.empty()) WriteAgentProgram(tempFolder, agentName);
-        const std::string fileName = running.DownloadFileName();
-        if (!running.AlwaysDownload() && FileExists(LocalPackagePath(ProgramFolder(false), fileName)))
-            source = ProgramFolder(false);
-        TraceLine(ProcessIdText() + " ==== Internet setup: " + PackageAddress(source, fileName));
-        DownloadRun(running, tempFolder, source, fileName).Run();
-    } catch (...) {
-        TraceCaught("RunInternetSetup", running.DownloadUrl());
-        SetRunExitCode(kExitSetupFailed);
+    // Something else holds the temporary folder's name: nothing is
+    // written, asked or downloaded, as for a damaged package.
+    if (tempFolder.empty()) {
+        ReportSetupFailed(running, std::string());
+        return;
     }
+    std::string source = running.DownloadUrl();
+    if (!agentName.empty()) WriteAgentProgram(tempFolder, agentName);
+    const std::string fileName = running.DownloadFileName();
+    if (!running.AlwaysDownload() && FileExists(LocalPackagePath(ProgramFolder(false), fileName)))
+        source = ProgramFolder(false);
+    TraceLine(ProcessIdText() + " ==== Internet setup: " + PackageAddress(source, fileName));
+    DownloadRun(running, tempFolder, source, fileName).Run();
 }
 
 }  // namespace kv

@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <string>
 
 #include "dialogs/standard_boxes_win.h"
@@ -69,19 +68,20 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
     UnpackOutcome outcome;
     outcome.result = UnpackResult::Damaged;
     options.forcePrompt = ReadRegistryValue(kSpanDiskKey, "ForcePrompt", "0", false) == "1";
-    try {
+    {
         // A closed window (its second close, or its end) stops the
         // extraction after the current entry; the first close only asks
         // a running download to stop and leaves the extraction alone.
         SetupUnpackReporter reporter(MainProgress, look, MainWindowEnded);
         outcome = UnpackPackage(options, reporter);
-    } catch (const DecompressionError& e) {
+    }
+    if (outcome.result == UnpackResult::Undecodable) {
         // A block that passed its checks but does not inflate: the package
         // is as damaged as one with a bad checksum, and what was written
         // of it must not stay behind.
-        TraceException(e, "UnpackPackage", packagePath);
+        TraceException(outcome.error, "UnpackPackage", packagePath);
         DeleteTree(tempFolder, true);
-        ReportSetupFailed(package, e.what());
+        ReportSetupFailed(package, outcome.error);
         return false;
     }
     const UnpackResult result = outcome.result;
@@ -90,6 +90,7 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
     // has returned, so nothing writes into the folder any more.
     if (result != UnpackResult::Complete) DeleteTree(tempFolder, true);
     switch (result) {
+        case UnpackResult::Undecodable:  // reported above
         case UnpackResult::Damaged:
             ReportSetupFailed(package, std::string());
             return false;
@@ -190,13 +191,7 @@ void RunSetupFlow() {
         const std::string packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
         TraceLine(ProcessIdText() + " ==== setup flow: " + PathForText(packagePath));
-        // Whatever fails inside is a setup that could not run.
-        try {
-            ExtractAndRunEngine(flow.TempFolder(), packagePath, agentName, !hidden, ArgumentText());
-        } catch (...) {
-            TraceCaught("RunSetupFlow", PathForText(packagePath));
-            SetRunExitCode(kExitSetupFailed);
-        }
+        ExtractAndRunEngine(flow.TempFolder(), packagePath, agentName, !hidden, ArgumentText());
     }
 }
 

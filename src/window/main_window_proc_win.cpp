@@ -116,13 +116,7 @@ MainWindowState& MainState() {
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Nothing may unwind through the system's dispatcher.
-    try {
-        return Dispatch(window, message, wParam, lParam);
-    } catch (...) {
-        TraceCaught("MainWindowProc", std::to_string(message));
-    }
-    return 0;
+    return Dispatch(window, message, wParam, lParam);
 }
 
 LRESULT CloseMainWindow(HWND window, WPARAM wParam, LPARAM lParam) {

@@ -20,6 +20,7 @@ enum class Damage {
     TruncateSmallSegment,
     LengthPastEnd,
     BadZlibHeader,
+    BlockTooLargeForMemory,
     DotDotName,
     EngineOutsideFolder,
     StarInALaterField,
@@ -49,6 +50,21 @@ std::vector<Block> BlocksOf(const std::string& path) {
         at += 4 + size_t(n < 0 ? -int64_t(n) : n);
     }
     return blocks;
+}
+
+// The file made of `head`, then `tail` at `tailAt`, with nothing written
+// between them: the system keeps the gap as a hole, not as bytes on disk.
+bool WriteWithGap(const std::string& path, const std::string& head, uint64_t tailAt, const std::string& tail) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(tailAt);
+    const bool ok = WriteFile(file, head.data(), DWORD(head.size()), &written, nullptr) &&
+                    written == head.size() && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+                    WriteFile(file, tail.data(), DWORD(tail.size()), &written, nullptr) && written == tail.size();
+    return CloseHandle(file) && ok;
 }
 
 bool Patch(const std::string& path, size_t at, const std::string& with) {
@@ -108,6 +124,18 @@ bool MakeDamaged(SetupPackage& pkg, Damage damage) {
             if (blocks.size() != 5 || blocks.back().length <= 0) return false;
             return Patch(exe, blocks.back().at + 4, std::string("\x78\x00", 2));
         }
+        case Damage::BlockTooLargeForMemory: {
+            // The last block says it holds about 2 GiB, and the file is
+            // that long (the trailer after it), so nothing is past the end:
+            // only the memory of a 32-bit process is too small for it.
+            const std::vector<Block> blocks = BlocksOf(exe);
+            if (blocks.size() < 5 || !ReadWholeFile(exe, bytes) || bytes.size() < kTrailerRecordSize) return false;
+            const int32_t huge = 0x7FFFFFF0;
+            const size_t at = blocks.back().at;
+            const std::string head = bytes.substr(0, at) + std::string(reinterpret_cast<const char*>(&huge), 4);
+            const std::string trailer = bytes.substr(bytes.size() - kTrailerRecordSize);
+            return WriteWithGap(exe, head, uint64_t(at) + 4 + uint64_t(huge), trailer);
+        }
         case Damage::DotDotName: {
             if (!ReadWholeFile(exe, bytes)) return false;
             const size_t at = bytes.find("ab_evil.txt|");
@@ -144,6 +172,7 @@ TEST(SetupDamaged, EachDamageIsToldAndEndsAsDocumented) {
         {"truncated segment", Damage::TruncateSmallSegment, "Bad CRC!", 1603, false},
         {"block length past the end", Damage::LengthPastEnd, "Bad CRC!", 1603, false},
         {"bad zlib stream", Damage::BadZlibHeader, "incorrect header check", 1603, false},
+        {"block too large for memory", Damage::BlockTooLargeForMemory, "insufficient memory", 1603, false},
         // The entry is refused like a file that cannot be written, and an
         // installer must not run on what was extracted before it.
         {"entry named with ..", Damage::DotDotName, "Unable to save Extracted File!", 1603, false},

@@ -40,16 +40,14 @@ public:
     }
 };
 
-// Walks the blocks from `start` as the unpacker does; a damaged stream
-// may throw the decompression error and nothing else.
+// Walks the blocks from `start` as the unpacker does; a walk that ends
+// undecodable says why, and no other does.
 void Walk(const kv::ByteSource& src, uint64_t start, uint32_t headerCount) {
     EntryChecker checker;
     kv::SegmentWalk walk;
     walk.position = start;
-    try {
-        (void)kv::WalkSegmentBlocks(src, src.Size(), headerCount, walk, checker, kInflateLimit);
-    } catch (const kv::DecompressionError&) {
-    }
+    const kv::WalkResult result = kv::WalkSegmentBlocks(src, src.Size(), headerCount, walk, checker, kInflateLimit);
+    Check((result == kv::WalkResult::Undecodable) == !walk.error.empty());
     Check(walk.position <= src.Size() || walk.blockNumber == 0);
     Check(walk.firstEntryOffset <= walk.position);
 }

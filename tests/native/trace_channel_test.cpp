@@ -68,14 +68,16 @@ TEST(TraceChannel, FullBufferIsSentWithoutFlush) {
     EXPECT_EQ(rec.chunks[1], std::string(32, 'b'));
 }
 
-TEST(TraceChannel, FailingDispatcherIsSwallowedAndBufferCleared) {
+TEST(TraceChannel, TheBufferIsClearedBeforeTheDispatch) {
+    // A dispatch that does not come back (here: it throws) has taken its
+    // chunk along; the next line is not sent behind it a second time.
     int calls = 0;
     kv::TraceFlush();
     kv::SetTraceSinkForTests([&](std::string_view) {
         ++calls;
         throw std::runtime_error("viewer gone");
     });
-    EXPECT_NO_THROW(kv::TraceLine("lost"));
+    EXPECT_THROW(kv::TraceLine("lost"), std::runtime_error);
     EXPECT_EQ(calls, 1);
     kv::SetTraceSinkForTests(nullptr);
 

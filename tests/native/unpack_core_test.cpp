@@ -36,6 +36,27 @@ std::string Deflate(const std::string& in, int level = 9) {
     return out;
 }
 
+// The whole stream inflated into a fresh buffer; a failure is reported.
+std::string InflatedText(const std::string& packed, size_t limit, BlockVisitor& v) {
+    std::string buffer;
+    const kv::Inflated r = InflateBlockInto(packed, limit, v, buffer);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.error, "");
+    return r.ok ? buffer.substr(0, r.length) : std::string();
+}
+
+// Why the stream did not inflate into `buffer`; a success is reported.
+std::string InflateError(const std::string& packed, size_t limit, BlockVisitor& v, std::string& buffer) {
+    const kv::Inflated r = InflateBlockInto(packed, limit, v, buffer);
+    EXPECT_FALSE(r.ok);
+    return r.error;
+}
+
+std::string InflateError(const std::string& packed, size_t limit, BlockVisitor& v) {
+    std::string buffer;
+    return InflateError(packed, limit, v, buffer);
+}
+
 std::string Block(int32_t length, const std::string& bytes) {
     std::string b(4, '\0');
     Put32(b, 0, uint32_t(length));
@@ -172,12 +193,12 @@ TEST(UnpackInflate, RoundTripsAcrossBufferGrowth) {
     for (size_t n : {size_t(0), size_t(1), size_t(255), size_t(256), size_t(257), size_t(70000), size_t(3000000)}) {
         const std::string plain = Repeated(n);
         CountingVisitor v;
-        EXPECT_EQ(InflateBlock(Deflate(plain), 0, v), plain) << n;
+        EXPECT_EQ(InflatedText(Deflate(plain), 0, v), plain) << n;
         if (n >= 70000) EXPECT_GT(v.pumps, 0) << n;
     }
     const std::string noise = testing::FakePe(100000);
     CountingVisitor v;
-    EXPECT_EQ(InflateBlock(Deflate(noise, 0), 0, v), noise);
+    EXPECT_EQ(InflatedText(Deflate(noise, 0), 0, v), noise);
 }
 
 TEST(UnpackInflate, GrowthIsGeometric) {
@@ -186,7 +207,7 @@ TEST(UnpackInflate, GrowthIsGeometric) {
     const std::string plain = Repeated(3000000);
     const std::string packed = Deflate(plain);
     CountingVisitor v;
-    ASSERT_EQ(InflateBlock(packed, 0, v).size(), plain.size());
+    ASSERT_EQ(InflatedText(packed, 0, v).size(), plain.size());
     EXPECT_LT(v.pumps, 24);
 }
 
@@ -197,23 +218,28 @@ TEST(UnpackInflate, AKeptBufferServesLaterEntriesWhole) {
     std::string buffer;
     CountingVisitor first;
     const std::string large = Repeated(3000000);
-    ASSERT_EQ(InflateBlockInto(Deflate(large), 0, first, buffer), large.size());
+    const kv::Inflated whole = InflateBlockInto(Deflate(large), 0, first, buffer);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    ASSERT_EQ(whole.length, large.size());
     EXPECT_GT(first.pumps, 0);
     EXPECT_EQ(buffer.compare(0, large.size(), large), 0);
     for (size_t n : {size_t(70000), size_t(1), size_t(0), size_t(3000000)}) {
         const std::string plain(n, char('a' + n % 26));  // unlike the bytes left before it
         CountingVisitor v;
-        const size_t got = InflateBlockInto(Deflate(plain), 0, v, buffer);
-        EXPECT_EQ(std::string(buffer, 0, got), plain) << n;
+        const kv::Inflated got = InflateBlockInto(Deflate(plain), 0, v, buffer);
+        EXPECT_TRUE(got.ok) << n;
+        EXPECT_EQ(std::string(buffer, 0, got.length), plain) << n;
         EXPECT_EQ(v.pumps, 0) << n;
     }
     // The room left by the large entries does not lift a limit.
     CountingVisitor v;
-    EXPECT_THROW(InflateBlockInto(Deflate(Repeated(100000)), 50000, v, buffer), DecompressionError);
-    EXPECT_EQ(InflateBlockInto(Deflate(Repeated(100000)), 200000, v, buffer), 100000u);
+    EXPECT_EQ(InflateError(Deflate(Repeated(100000)), 50000, v, buffer), "inflated entry exceeds the size limit");
+    const kv::Inflated within = InflateBlockInto(Deflate(Repeated(100000)), 200000, v, buffer);
+    EXPECT_TRUE(within.ok);
+    EXPECT_EQ(within.length, 100000u);
 }
 
-TEST(UnpackInflate, DamagedStreamsThrowWithZlibsText) {
+TEST(UnpackInflate, DamagedStreamsFailWithZlibsText) {
     const std::string good = Deflate(Repeated(5000));
     std::string badHeader = good;
     badHeader[0] = char(badHeader[0] ^ 0x40);
@@ -230,21 +256,17 @@ TEST(UnpackInflate, DamagedStreamsThrowWithZlibsText) {
     };
     for (const auto& c : cases) {
         CountingVisitor v;
-        try {
-            InflateBlock(c.packed, 0, v);
-            ADD_FAILURE() << "no error for case " << (c.text ? c.text : "data");
-        } catch (const DecompressionError& e) {
-            EXPECT_NE(std::string(e.what()), "");
-            if (c.text != nullptr) EXPECT_EQ(std::string(e.what()), c.text);
-        }
+        const std::string error = InflateError(c.packed, 0, v);
+        EXPECT_NE(error, "") << (c.text ? c.text : "data");
+        if (c.text != nullptr) EXPECT_EQ(error, c.text);
     }
 }
 
 TEST(UnpackInflate, LimitRefusesLargerResults) {
     const std::string packed = Deflate(Repeated(100000));
     CountingVisitor v;
-    EXPECT_THROW(InflateBlock(packed, 50000, v), DecompressionError);
-    EXPECT_EQ(InflateBlock(packed, 200000, v).size(), 100000u);
+    EXPECT_EQ(InflateError(packed, 50000, v), "inflated entry exceeds the size limit");
+    EXPECT_EQ(InflatedText(packed, 200000, v).size(), 100000u);
 }
 
 // ---- Blocks -----------------------------------------------------------------

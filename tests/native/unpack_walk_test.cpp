@@ -218,7 +218,7 @@ TEST_F(UnpackWalk, AFileCutInsideABlockIsDamageNotAWait) {
     EXPECT_EQ(got.order.size(), 4u);
 }
 
-TEST_F(UnpackWalk, ADamagedCompressedEntryThrowsAfterTheEarlierOnes) {
+TEST_F(UnpackWalk, ADamagedCompressedEntryEndsTheWalkAfterTheEarlierOnes) {
     PackageSpec spec = Spec(4);
     const std::string good = ReadBytes(Build(spec));
     const std::vector<uint64_t> blocks = BlockOffsets(good);
@@ -231,7 +231,8 @@ TEST_F(UnpackWalk, ADamagedCompressedEntryThrowsAfterTheEarlierOnes) {
     Collector sink(got);
     SegmentWalk walk;
     walk.position = t.PackageStart;
-    EXPECT_THROW(WalkSegmentBlocks(src, src.Size(), t.HeaderCount, walk, sink), DecompressionError);
+    EXPECT_EQ(WalkSegmentBlocks(src, src.Size(), t.HeaderCount, walk, sink), WalkResult::Undecodable);
+    EXPECT_EQ(walk.error, "incorrect header check");
     EXPECT_EQ(got.order.size(), 2u);
 }
 

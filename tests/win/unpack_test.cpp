@@ -21,6 +21,7 @@
 #include "package/unpack.h"
 #include "setup/unpack_report.h"
 #include "util/files/file_exists.h"
+#include "util/memory/checked_reserve.h"
 #include "util/trace/trace_channel.h"
 
 namespace {
@@ -143,7 +144,6 @@ struct Outcome {
     kv::UnpackResult result = kv::UnpackResult::Complete;
     bool crcOk = false;
     std::string engine = "unset";
-    bool threw = false;
     std::string error;
     std::vector<std::string> boxTexts;  // boxes that appeared and were closed
 };
@@ -171,15 +171,11 @@ Outcome RunUnpack(const std::string& first, const std::string& dest, bool forceP
     Outcome o;
     {
         WorkerThread worker([&] {
-            try {
-                const kv::UnpackOutcome got = UnpackAsSetup(first, dest, forcePrompt, agent, stop);
-                o.result = got.result;
-                o.crcOk = got.crcOk;
-                o.engine = got.engineCommand;
-            } catch (const kv::DecompressionError& e) {
-                o.threw = true;
-                o.error = e.what();
-            }
+            const kv::UnpackOutcome got = UnpackAsSetup(first, dest, forcePrompt, agent, stop);
+            o.result = got.result;
+            o.crcOk = got.crcOk;
+            o.engine = got.engineCommand;
+            o.error = got.error;
         });
         Deadline deadline(kRunMs);
         while (!(o.finished = worker.Wait(50)) && !deadline.Passed()) {
@@ -648,7 +644,7 @@ TEST_F(Unpack, AnEngineNameThatIsNoPlainFileNameIsDamage) {
     }
 }
 
-TEST_F(Unpack, ADamagedZlibStreamThrowsTheDecompressionErrorAfterEarlierFiles) {
+TEST_F(Unpack, ADamagedZlibStreamEndsTheRunUndecodableAfterEarlierFiles) {
     std::string bytes = ReadWholeFile(Build(Spec(4))[0]);
     const std::vector<size_t> blocks = BlockOffsets(bytes);
     ASSERT_EQ(blocks.size(), 7u);
@@ -658,10 +654,61 @@ TEST_F(Unpack, ADamagedZlibStreamThrowsTheDecompressionErrorAfterEarlierFiles) {
     ASSERT_TRUE(WriteWholeFile(path, bytes));
     const Outcome o = RunUnpack(path, out_);
     ASSERT_TRUE(o.finished);
-    EXPECT_TRUE(o.threw);
+    EXPECT_EQ(o.result, kv::UnpackResult::Undecodable);
     EXPECT_EQ(o.error, "incorrect header check");
+    EXPECT_EQ(o.engine, "");
     EXPECT_EQ(ReadWholeFile(Out("f1.txt")), Content(1));
     EXPECT_FALSE(FileExists(Out("f2.txt")));
+}
+
+// ---- Sizes beyond this process's memory -------------------------------------------
+
+// A package as long as the length word at its start says its one block
+// is, but with nothing behind the word: no byte of the block is read
+// before its room is there.
+class OneHugeBlockSource final : public kv::ByteSource {
+public:
+    explicit OneHugeBlockSource(int32_t length) : length_(length) {}
+    uint64_t Size() const override { return uint64_t(1) << 32; }
+    size_t ReadAt(uint64_t offset, void* dst, size_t n) const override {
+        if (offset != 0 || n != 4) {
+            ADD_FAILURE() << "read of " << n << " bytes at " << offset;
+            return 0;
+        }
+        std::memcpy(dst, &length_, 4);
+        return 4;
+    }
+
+private:
+    int32_t length_;
+};
+
+class IgnoringVisitor final : public kv::BlockVisitor {
+public:
+    void OnFileEntry(kv::FileEntry&) override { ++entries; }
+    int entries = 0;
+};
+
+TEST(UnpackMemory, ABlockTooLargeForTheProcessIsAResultNotItsEnd) {
+    // Compressed and stored, each about 2 GiB: more than a 32-bit process
+    // can hold in one piece.
+    for (const int32_t length : {INT32_MAX, -INT32_MAX, int32_t(0x7FFFFFF0)}) {
+        SCOPED_TRACE(length);
+        const OneHugeBlockSource src(length);
+        IgnoringVisitor visitor;
+        kv::RawBlock block;
+        EXPECT_EQ(kv::ReadBlock(src, 0, src.Size(), block, visitor), kv::BlockStatus::NoMemory);
+        EXPECT_TRUE(block.bytes.empty());
+        kv::SegmentWalk walk;
+        EXPECT_EQ(kv::WalkSegmentBlocks(src, src.Size(), 0, walk, visitor), kv::WalkResult::Undecodable);
+        EXPECT_EQ(walk.error, "insufficient memory");
+        EXPECT_EQ(visitor.entries, 0);
+    }
+    // Room no string of this process can have is refused; room there is, given.
+    std::string text = "abc";
+    EXPECT_FALSE(kv::ReserveChecked(text, 0x7FFF0000u));
+    EXPECT_EQ(text, "abc");
+    EXPECT_TRUE(kv::ReserveChecked(text, 64u << 20));
 }
 
 // ---- Boxes: in a fresh process ----------------------------------------------------------

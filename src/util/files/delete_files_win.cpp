@@ -5,7 +5,6 @@
 // is about to delete, pointing at what they want deleted.
 #include <windows.h>
 
-#include <exception>
 #include <vector>
 
 #include "util/files/delete_files.h"
@@ -51,26 +50,18 @@ std::vector<Entry> ListEntries(const std::string& pattern, bool folders) {
 }  // namespace
 
 bool DeleteFiles(const std::string& pattern, bool clearAttributes) {
-    std::vector<Entry> entries;
-    try {
-        entries = ListEntries(pattern, false);
-    } catch (const std::exception&) {
-        return false;
-    }
+    const std::vector<Entry> entries = ListEntries(pattern, false);
     const std::string folder = ExtractFilePath(pattern);
     for (const Entry& entry : entries) {
-        try {
-            const std::string path = folder + entry.name;
-            // Setting a link's attributes would set its target's.
-            if (entry.Link()) {
-                RemoveLink(path);
-                continue;
-            }
-            const WidePath wide(path);
-            if (clearAttributes) SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(wide.c_str());
-        } catch (const std::exception&) {
+        const std::string path = folder + entry.name;
+        // Setting a link's attributes would set its target's.
+        if (entry.Link()) {
+            RemoveLink(path);
+            continue;
         }
+        const WidePath wide(path);
+        if (clearAttributes) SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(wide.c_str());
     }
     return !entries.empty();
 }
@@ -82,25 +73,15 @@ bool DeleteTree(const std::string& folder, bool clearAttributes) {
         RemoveLink(folder);
         return !FolderExists(folder);
     }
-    try {
-        DeleteFiles(folder + "\\*.*", clearAttributes);
-    } catch (const std::exception&) {
-    }
-    try {
-        for (const Entry& entry : ListEntries(folder + "\\*.*", true)) {
-            try {
-                const std::string sub = folder + "\\" + entry.name;
-                // The sub-folder is looked at again when the call starts,
-                // so that one swapped for a link since the listing is
-                // not entered either.
-                if (entry.Link())
-                    RemoveLink(sub);
-                else
-                    DeleteTree(sub, clearAttributes);
-            } catch (const std::exception&) {
-            }
-        }
-    } catch (const std::exception&) {
+    DeleteFiles(folder + "\\*.*", clearAttributes);
+    for (const Entry& entry : ListEntries(folder + "\\*.*", true)) {
+        const std::string sub = folder + "\\" + entry.name;
+        // The sub-folder is looked at again when the call starts, so that
+        // one swapped for a link since the listing is not entered either.
+        if (entry.Link())
+            RemoveLink(sub);
+        else
+            DeleteTree(sub, clearAttributes);
     }
     RemoveDirectoryW(WidePath(folder).c_str());
     return !FolderExists(folder);

@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include <exception>
-
 static_assert(IOCTL_STORAGE_EJECT_MEDIA == 0x2D4808, "storage eject-media request");
 
 #include "util/files/eject_cd.h"
@@ -27,29 +25,25 @@ std::string HandleText(const FileHandle& h) { return IntToStr(int64_t(intptr_t(h
 }  // namespace
 
 bool EjectCD(const std::string& path) {
-    try {
-        if (path.empty()) return false;
-        const char letter = UpperCase(path.substr(0, 1))[0];
-        if (letter < 'A' || letter > 'Z') return false;
-        const std::string root = std::string(1, letter) + ":\\";
-        if (GetDriveTypeW(WidePath(root).c_str()) != DRIVE_CDROM) return false;
+    if (path.empty()) return false;
+    const char letter = UpperCase(path.substr(0, 1))[0];
+    if (letter < 'A' || letter > 'Z') return false;
+    const std::string root = std::string(1, letter) + ":\\";
+    if (GetDriveTypeW(WidePath(root).c_str()) != DRIVE_CDROM) return false;
 
-        const std::string device = std::string("\\\\.\\") + letter + ":";
-        FileHandle h = OpenDevice(device, GENERIC_READ | GENERIC_WRITE);
-        TraceLine("EjectCD-2: " + device + " " + HandleText(h));
-        if (!h) {
-            h = OpenDevice(device, GENERIC_READ);
-            TraceLine("EjectCD-3: " + device + " " + HandleText(h));
-        }
-        if (!h) return false;
-        DWORD returned = 0;
-        const bool ok = DeviceIoControl(h.get(), IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0, &returned,
-                                        nullptr) != 0;
-        h.close();
-        return ok;
-    } catch (const std::exception&) {
-        return false;
+    const std::string device = std::string("\\\\.\\") + letter + ":";
+    FileHandle h = OpenDevice(device, GENERIC_READ | GENERIC_WRITE);
+    TraceLine("EjectCD-2: " + device + " " + HandleText(h));
+    if (!h) {
+        h = OpenDevice(device, GENERIC_READ);
+        TraceLine("EjectCD-3: " + device + " " + HandleText(h));
     }
+    if (!h) return false;
+    DWORD returned = 0;
+    const bool ok =
+        DeviceIoControl(h.get(), IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0, &returned, nullptr) != 0;
+    h.close();
+    return ok;
 }
 
 }  // namespace kv

@@ -4,11 +4,10 @@
 
 #include <cwchar>
 #include <string>
-#include <vector>
 
+#include "util/memory/checked_reserve.h"
 #include "util/system/system_folders.h"
 #include "util/text/encoding.h"
-#include "util/text/text_error.h"
 #include "util/text/text_utils.h"
 #include "util/text/version_text.h"
 #include "util/trace/trace_lines.h"
@@ -26,21 +25,35 @@ using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
 // system folder for each read instead of being imported.
 class VersionResource {
 public:
-    // Reads the whole resource of `file` when it has one; throws when the
-    // version functions are missing or the resource cannot be read.
-    explicit VersionResource(const std::string& file) : library_(LoadSystemLibrary("version.dll")) {
-        if (!library_) throw TextError("version.dll not loaded");
+    // Reads the whole resource of `file` when it has one. What failed, when
+    // the version functions are missing or the resource cannot be read,
+    // goes to `error`; nothing is present then.
+    VersionResource(const std::string& file, std::string& error) : library_(LoadSystemLibrary("version.dll")) {
+        if (!library_) {
+            error = "version.dll not loaded";
+            return;
+        }
         auto sizeFn = reinterpret_cast<SizeFn>(Proc("GetFileVersionInfoSizeW"));
         auto infoFn = reinterpret_cast<InfoFn>(Proc("GetFileVersionInfoW"));
         query_ = reinterpret_cast<QueryFn>(Proc("VerQueryValueW"));
-        if (!sizeFn || !infoFn || !query_) throw TextError("version functions missing");
+        if (!sizeFn || !infoFn || !query_) {
+            error = "version functions missing";
+            return;
+        }
         const WidePath wide(file);
         DWORD handle = 0;
         const DWORD size = wide ? sizeFn(wide.c_str(), &handle) : 0;
         if (size == 0) return;
-        data_.resize(size < 16384 ? 16384 : size);
-        if (!infoFn(wide.c_str(), 0, DWORD(data_.size()), data_.data()))
-            throw TextError("version resource not readable in " + PathForText(file));
+        const size_t length = size < 16384 ? 16384 : size;
+        if (!ReserveChecked(data_, length)) {
+            error = "std::bad_alloc";  // the library's text for it
+            return;
+        }
+        data_.resize(length);
+        if (!infoFn(wide.c_str(), 0, DWORD(data_.size()), &data_[0])) {
+            data_.clear();
+            error = "version resource not readable in " + PathForText(file);
+        }
     }
 
     bool Present() const { return !data_.empty(); }
@@ -59,7 +72,7 @@ private:
 
     ModuleHandle library_;
     QueryFn query_ = nullptr;
-    std::vector<char> data_;
+    std::string data_;
 };
 
 std::string Shaped(const std::string& text, int width, int count) {
@@ -69,53 +82,53 @@ std::string Shaped(const std::string& text, int width, int count) {
 }  // namespace
 
 std::string GetExeVersion(const std::string& path, int width, int count) {
-    try {
-        const std::string file = path.empty() ? ModuleProgramPath(false) : path;
-        const VersionResource resource(file);
-        if (!resource.Present()) throw TextError("no version resource in " + PathForText(file));
-        void* value = nullptr;
-        UINT length = 0;
-        if (!resource.Query(L"\\", value, length) || length < sizeof(VS_FIXEDFILEINFO))
-            throw TextError("no fixed file information");
-        const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-        return Shaped(FixedVersionText(fixed->dwFileVersionMS, fixed->dwFileVersionLS), width, count);
-    } catch (const std::exception& e) {
-        TraceException(e, "Utils.GetExeVersion()", std::string());
+    const std::string file = path.empty() ? ModuleProgramPath(false) : path;
+    std::string error;
+    const VersionResource resource(file, error);
+    void* value = nullptr;
+    UINT length = 0;
+    if (error.empty() && !resource.Present()) error = "no version resource in " + PathForText(file);
+    if (error.empty() && (!resource.Query(L"\\", value, length) || length < sizeof(VS_FIXEDFILEINFO)))
+        error = "no fixed file information";
+    if (!error.empty()) {
+        TraceException(error, "Utils.GetExeVersion()", std::string());
         return std::string();
     }
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    return Shaped(FixedVersionText(fixed->dwFileVersionMS, fixed->dwFileVersionLS), width, count);
 }
 
 std::string GetProductVersion(const std::string& path, int width, int count) {
     const std::string file = path.empty() ? ModuleProgramPath(false) : path;
-    try {
-        std::string result;
-        {
-            const VersionResource resource(file);
-            void* value = nullptr;
-            UINT length = 0;
-            if (resource.Query(L"\\VarFileInfo\\Translation", value, length) && length >= 4) {
-                const auto* words = static_cast<const WORD*>(value);
-                // "\StringFileInfo\" + language and code page in hex + "\ProductVersion".
-                std::wstring block = L"\\StringFileInfo\\";
-                for (const unsigned word : {unsigned(words[0]), unsigned(words[1])})
-                    for (int shift = 12; shift >= 0; shift -= 4) block += L"0123456789ABCDEF"[(word >> shift) & 0xF];
-                block += L"\\ProductVersion";
-                if (resource.Query(block.c_str(), value, length) && length > 0) {
-                    // A text of the resource: read in the 8-bit form of
-                    // every other text.
-                    const wchar_t* text = static_cast<const wchar_t*>(value);
-                    AnsiFromUtf8(Utf8FromWide(text, int(wcsnlen(text, length))), result);
-                    result = ReplaceChar(result, ',', '.');
-                    result = Shaped(result, width, count);
-                }
+    std::string result;
+    {
+        std::string error;
+        const VersionResource resource(file, error);
+        if (!error.empty()) {
+            TraceException(error, "Utils.GetProductVersion()", std::string());
+            return std::string();
+        }
+        void* value = nullptr;
+        UINT length = 0;
+        if (resource.Query(L"\\VarFileInfo\\Translation", value, length) && length >= 4) {
+            const auto* words = static_cast<const WORD*>(value);
+            // "\StringFileInfo\" + language and code page in hex + "\ProductVersion".
+            std::wstring block = L"\\StringFileInfo\\";
+            for (const unsigned word : {unsigned(words[0]), unsigned(words[1])})
+                for (int shift = 12; shift >= 0; shift -= 4) block += L"0123456789ABCDEF"[(word >> shift) & 0xF];
+            block += L"\\ProductVersion";
+            if (resource.Query(block.c_str(), value, length) && length > 0) {
+                // A text of the resource: read in the 8-bit form of
+                // every other text.
+                const wchar_t* text = static_cast<const wchar_t*>(value);
+                AnsiFromUtf8(Utf8FromWide(text, int(wcsnlen(text, length))), result);
+                result = ReplaceChar(result, ',', '.');
+                result = Shaped(result, width, count);
             }
         }
-        TraceFields("QueryValue", PathForText(file), "ProductVersion", result);
-        return result;
-    } catch (const std::exception& e) {
-        TraceException(e, "Utils.GetProductVersion()", std::string());
-        return std::string();
     }
+    TraceFields("QueryValue", PathForText(file), "ProductVersion", result);
+    return result;
 }
 
 }  // namespace kv

@@ -1,9 +1,8 @@
 // Seeking, sizes and reading a slice of a file.
 #include <windows.h>
 
-#include <exception>
-
 #include "util/files/file_read.h"
+#include "util/memory/checked_reserve.h"
 #include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"
 
@@ -53,11 +52,8 @@ std::string ReadFilePart(const std::string& path, int64_t count, int64_t offset)
     if (offset < 0 || offset >= size || length <= 0) return result;
     if (uint64_t(length) > result.max_size()) return result;
     if (FileSeek64(file.get(), SeekFromStart, offset) != offset) return result;
-    try {
-        result.resize(size_t(length));
-    } catch (const std::exception&) {
-        return std::string();
-    }
+    if (!ReserveChecked(result, size_t(length))) return result;
+    result.resize(size_t(length));
     size_t done = 0;
     while (done < result.size()) {
         const size_t left = result.size() - done;

@@ -1,9 +1,8 @@
 #include <windows.h>
 
-#include <exception>
-
 #include "util/files/ini.h"
 #include "util/files/short_path.h"
+#include "util/memory/checked_reserve.h"
 #include "util/text/encoding.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
@@ -20,19 +19,21 @@ WidePath WideText(const std::string& ansi) { return WidePath(Utf8FromAnsi(ansi),
 // ANSI code page); false when it is missing or empty.
 bool ReadValue(const std::string& file, const std::string& section, const std::string& key, std::string& utf8) {
     if (section.empty() || key.empty()) return false;
-    try {
-        const WidePath path(file);
-        if (!path) return false;
-        std::wstring buf(IniValueBufferSize, L'\0');
-        const DWORD n = GetPrivateProfileStringW(WideText(section).c_str(), WideText(key).c_str(), L"", &buf[0],
-                                                 IniValueBufferSize, path.c_str());
-        if (n == 0) return false;
-        utf8 = Utf8FromWide(buf.data(), int(n));
-        return true;
-    } catch (const std::exception&) {
+    const WidePath path(file);
+    if (!path) return false;
+    // The value's buffer, the one allocation of its own size here: without
+    // it the default stands, and a line says why.
+    std::wstring buf;
+    if (!ReserveChecked(buf, IniValueBufferSize)) {
         TraceLine("EXCEPTION --- Utils.ReadIniString()  " + LastErrorText());
         return false;
     }
+    buf.assign(IniValueBufferSize, L'\0');
+    const DWORD n = GetPrivateProfileStringW(WideText(section).c_str(), WideText(key).c_str(), L"", &buf[0],
+                                             IniValueBufferSize, path.c_str());
+    if (n == 0) return false;
+    utf8 = Utf8FromWide(buf.data(), int(n));
+    return true;
 }
 
 }  // namespace

@@ -34,11 +34,7 @@ void SendBuffered() {
     std::memcpy(local, g_buffer, n);
     local[n] = '\0';
     g_count = 0;
-    try {
-        TraceSendChunk(std::string_view(local, n));
-    } catch (...) {
-        // A trace failure never reaches the code that wrote the line.
-    }
+    TraceSendChunk(std::string_view(local, n));
 }
 
 }  // namespace

@@ -21,18 +21,8 @@ void TraceFields(const std::string& a, const std::string& b, const std::string& 
     TraceLine(FormatTraceFields(a, b, c, d));
 }
 
-void TraceException(const std::exception& e, const std::string& where, const std::string& extra) {
-    TraceLine(FormatTraceException(e.what(), where, extra));
-}
-
-void TraceCaught(const std::string& where, const std::string& extra) {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        TraceException(e, where, extra);
-    } catch (...) {
-        TraceLine(FormatTraceException("unknown exception", where, extra));
-    }
+void TraceException(const std::string& message, const std::string& where, const std::string& extra) {
+    TraceLine(FormatTraceException(message, where, extra));
 }
 
 }  // namespace kv

@@ -2,10 +2,7 @@
 
 #include <windows.h>
 
-#include <exception>
-
 #include "util/system/clock.h"
-#include "util/trace/trace_lines.h"
 
 namespace kv {
 namespace {
@@ -24,13 +21,7 @@ void DispatchWaiting() {
 
 }  // namespace
 
-void DispatchMessages() {
-    try {
-        DispatchWaiting();
-    } catch (...) {
-        TraceCaught("YieldX", "");
-    }
-}
+void DispatchMessages() { DispatchWaiting(); }
 
 void ProcessMessages(int64_t sleepMs) {
     DispatchMessages();
