@@ -19,29 +19,18 @@ if(KV_STUB_TREE)
   # what the stub calls is kept across all our files. One partition,
   # because GCC 12 stops with an internal error (binds_to_current_def_p)
   # when it splits this program into several.
-  # No type information: nothing asks for a type at run time (exceptions
-  # still get what they need to be caught). No locks around the first use
-  # of a function's static: the stub runs on one thread (its waits and
-  # downloads are driven by its window's timer and message loop).
-  set(KV_LTO_FLAGS -flto -fno-rtti -fno-threadsafe-statics)
-  set(KV_LTO_LINK_FLAGS -flto -flto-partition=one)
+  # No type information: nothing asks for a type at run time. No
+  # exceptions and no unwind tables: failures are results, and what the
+  # library would throw ends the process (src/stub/cxx_runtime_win.cpp). The
+  # link step compiles again under LTO, so it gets the same flags. No
+  # locks around the first use of a function's static: the stub runs on
+  # one thread (its waits and downloads are driven by its window's timer
+  # and message loop).
+  set(KV_NO_UNWIND_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables)
+  set(KV_LTO_FLAGS -flto -fno-rtti -fno-threadsafe-statics ${KV_NO_UNWIND_FLAGS})
+  set(KV_LTO_LINK_FLAGS -flto -flto-partition=one ${KV_NO_UNWIND_FLAGS})
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/stub_prefix.h>")
   kv_win_library(kvwin_lto ${KV_LTO_FLAGS})
-
-  # Exception handling only where an exception is thrown, caught or passes
-  # on: in a source that says try, catch or throw, or names one of our
-  # exceptions (a file that lets one pass names it in a comment). The rest
-  # is built without the cleanup code that runs while an exception passes;
-  # its unwind tables stay, so that an exception nobody expects (no memory
-  # left) still reaches the catch of its boundary. Every source is a
-  # configure dependency of this small tree: a change reads them again.
-  foreach(source ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
-    file(STRINGS ${source} uses REGEX "(^|[^A-Za-z0-9_])(try|catch|throw)([^A-Za-z0-9_]|$)|(Decompression|Text)Error")
-    if(NOT uses)
-      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -fno-exceptions)
-    endif()
-  endforeach()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
 
   add_subdirectory(src)
   return()
