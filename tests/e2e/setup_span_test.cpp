@@ -18,16 +18,22 @@ class SpannedSetup : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(receiver_.Ready());
-        ASSERT_TRUE(WriteWholeFile(pkg_.Dir().File("a.bin"), SetupPackage::Noise(600000, 1)));
-        ASSERT_TRUE(WriteWholeFile(pkg_.Dir().File("b.bin"), SetupPackage::Noise(600000, 2)));
-        std::string stub;
+        std::string stub, engine;
         ASSERT_TRUE(ReadWholeFile(StubPath(), stub));
+        ASSERT_TRUE(ReadWholeFile(pkg_.spec.enginePath, engine));
+        // Disk 1: the stub and the first 280,000 bytes of the package;
+        // disks 2 and 3 (as large, without a stub) the rest. The two files
+        // are sized so that the package ends halfway through disk 3,
+        // whatever the sizes of the stub and the engine.
+        pkg_.spec.segmentSize = stub.size() + 280000;
+        const size_t filled = size_t(280000 + pkg_.spec.segmentSize + pkg_.spec.segmentSize / 2);
+        ASSERT_GT(filled, engine.size());
+        fileSize_ = (filled - engine.size()) / 2;
+        ASSERT_TRUE(WriteWholeFile(pkg_.Dir().File("a.bin"), SetupPackage::Noise(fileSize_, 1)));
+        ASSERT_TRUE(WriteWholeFile(pkg_.Dir().File("b.bin"), SetupPackage::Noise(fileSize_, 2)));
         pkg_.spec.inputs = {{pkg_.Dir().File("a.bin"), ""}, {pkg_.Dir().File("b.bin"), ""}};
         pkg_.spec.spanned = true;
         pkg_.spec.storeMode = pack::StoreMode::StoreAll;
-        // Disk 1: the stub, the engine and the start of a.bin; disk 2 (as
-        // large, without a stub) most of the rest, disk 3 the end of b.bin.
-        pkg_.spec.segmentSize = stub.size() + 280000;
         ASSERT_TRUE(pkg_.Build());
         ASSERT_EQ(pkg_.written.size(), 4u);  // the launcher and three disks
         exe_ = pkg_.spec.outputPath;
@@ -76,6 +82,7 @@ protected:
     SetupPackage pkg_;
     TraceReceiver receiver_;
     std::string exe_, folder_, third_;
+    size_t fileSize_ = 0;  // of a.bin and of b.bin
     KernelHandle copy_;
     DWORD copyPid_ = 0;
 };
@@ -100,8 +107,9 @@ TEST_F(SpannedSetup, CopyAsksForTheMissingDiskAndGoesOnWhenItIsThere) {
                                           " /OriginExe=" + Quoted(exe_) + " /TH_ID=" + run.Get("Token"));
     EXPECT_EQ(run.Get("StartShow"), "5");
     const std::vector<std::string> files = run.All("File");
-    const std::string a = "a.bin|600000|" + std::to_string(DosStampOf(pkg_.Dir().File("a.bin")));
-    const std::string b = "b.bin|600000|" + std::to_string(DosStampOf(pkg_.Dir().File("b.bin")));
+    const std::string size = "|" + std::to_string(fileSize_) + "|";
+    const std::string a = "a.bin" + size + std::to_string(DosStampOf(pkg_.Dir().File("a.bin")));
+    const std::string b = "b.bin" + size + std::to_string(DosStampOf(pkg_.Dir().File("b.bin")));
     ASSERT_EQ(files.size(), 4u);  // with the engine and the running copy
     EXPECT_EQ(files[0], a);
     EXPECT_EQ(files[1], b);

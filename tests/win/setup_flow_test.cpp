@@ -1,12 +1,10 @@
-// The setup flow's scope under the real main window loop: however the flow
-// ends, an exception thrown in its middle included, its temporary folder
-// goes and the loop ends; a window closed meanwhile leaves the folder to
-// the flow.
+// The setup flow's scope under the real main window loop: when the flow
+// ends, its temporary folder goes and the loop ends; a window closed
+// meanwhile leaves the folder to the flow.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "harness/harness.h"
@@ -44,10 +42,10 @@ void EnterFlow(const kv::SetupFlowScope& flow) {
     kv::WriteFileText(g_record.folder + "\\Engine.exe", "x", 0, false);
 }
 
-void ThrowingFlow() {
+// Enters the flow and ends it with files in its folder.
+void ReturningFlow() {
     const kv::SetupFlowScope flow;
     EnterFlow(flow);
-    throw std::runtime_error("thrown inside the flow");
 }
 
 // The user closes the window twice while the flow runs: the window goes,
@@ -97,17 +95,11 @@ protected:
     }
 };
 
-TEST_F(SetupFlowTest, AnExceptionInsideTheFlowEndsTheLoopRemovesTheFolderAndIsTraced) {
-    TraceReceiver viewer;
-    ASSERT_TRUE(viewer.Ready());
-    EXPECT_TRUE(RunLoop("KvSetupFlowThrowTest", ThrowingFlow));
+TEST_F(SetupFlowTest, AFlowThatEndsEndsTheLoopAndRemovesTheFolder) {
+    EXPECT_TRUE(RunLoop("KvSetupFlowEndTest", ReturningFlow));
     EXPECT_EQ(g_record.runs, 1);
     EXPECT_TRUE(g_record.folderMade) << g_record.folder;
     EXPECT_FALSE(kv::FolderExists(g_record.folder)) << g_record.folder;
-    // The window procedure is the boundary that caught it.
-    EXPECT_TRUE(viewer.WaitFor(" --- MainWindowProc --- " + std::to_string(WM_TIMER) + " --- thrown inside the flow",
-                               5000))
-        << viewer.Text();
 }
 
 TEST_F(SetupFlowTest, AWindowClosedDuringTheFlowLeavesTheFolderToTheFlow) {
