@@ -9,6 +9,7 @@
 #include "util/files/file_exists.h"
 #include "util/files/file_read.h"
 #include "util/files/file_write.h"
+#include "util/system/clock.h"
 #include "util/text/encoding.h"
 #include "util/text/text_numbers.h"
 #include "util/trace/trace_channel.h"
@@ -21,6 +22,12 @@ namespace {
 // Once shown, the failure message stays silent for the rest of the
 // process: a later run in the same process fails without asking again.
 std::atomic<int> g_failedWrites{0};
+
+// The walk asks for a pump after every 64 KiB it reads and every growth
+// of its buffer. Each pump is a round trip to the window system, which
+// here costs as much as inflating a piece; a window served every 50 ms
+// still paints its bars 20 times a second and sees a close at once.
+constexpr int64_t kPumpSliceMs = 50;
 
 }  // namespace
 
@@ -36,7 +43,17 @@ void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size
     reporter.ShowWriteFailure(text);
 }
 
-void EntryWriter::Pump() { ProcessMessages(0); }
+void EntryWriter::Pump() {
+    // The performance counter, not the tick count: Wine moves the tick
+    // count only when its server wakes, which a busy unpacker need not do
+    // for seconds. No yield of the processor after the dispatch: on a busy
+    // machine that alone can cost milliseconds.
+    const int64_t now = MillisecondsNow();
+    if (pumped_ && now - lastPumpMs_ < kPumpSliceMs) return;
+    pumped_ = true;
+    lastPumpMs_ = now;
+    DispatchMessages();
+}
 
 bool EntryWriter::StopRequested() {
     if (reason_ == UnpackResult::Complete && reporter_.StopRequested()) reason_ = UnpackResult::Stopped;

@@ -18,7 +18,8 @@ void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size
 // file of the same name), steps the progress for each new file and keeps
 // the engine mark. Asks the walk to stop at the first failed write or
 // engine name that is not a plain file name (nothing more is written),
-// and when the caller asks to stop.
+// and when the caller asks to stop. Pumps the window's messages at most
+// once per 50 ms of work, however often the walk asks.
 class EntryWriter final : public BlockVisitor {
 public:
     EntryWriter(const std::string& destDir, UnpackReporter& reporter, std::string& engineCommand)
@@ -35,6 +36,8 @@ private:
     UnpackReporter& reporter_;
     std::string& engineCommand_;
     UnpackResult reason_ = UnpackResult::Complete;
+    bool pumped_ = false;
+    int64_t lastPumpMs_ = 0;
 };
 
 }  // namespace kv::unpack
