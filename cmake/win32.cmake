@@ -28,7 +28,8 @@ if(KV_STUB_TREE)
   # and message loop).
   set(KV_NO_UNWIND_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables)
   set(KV_LTO_FLAGS -flto -fno-rtti -fno-threadsafe-statics ${KV_NO_UNWIND_FLAGS})
-  set(KV_LTO_LINK_FLAGS -flto -flto-partition=one ${KV_NO_UNWIND_FLAGS})
+  set(KV_LTO_LINK_FLAGS -flto -flto-partition=one ${KV_NO_UNWIND_FLAGS}
+                        -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub_no_eh_frame.ld)
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/stub_prefix.h>")
   kv_win_library(kvwin_lto ${KV_LTO_FLAGS})
 
