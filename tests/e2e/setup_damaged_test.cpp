@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "package/package_reader.h"
+#include "util/text/path_text.h"
 #include "setup_e2e.h"
 
 namespace kv::test::setup {
@@ -167,12 +168,15 @@ TEST(SetupDamaged, EachDamageIsToldAndEndsAsDocumented) {
         const char* boxText;  // part of what the box says
         uint32_t exitCode;
         bool engineRuns;
+        // An entry that does not inflate: the line that says why, and no
+        // unpack result after it (the run ended there).
+        bool undecodable = false;
     } cases[] = {
         {"flipped byte in a small segment", Damage::FlipInSmallSegment, "Bad CRC!", 1603, false},
         {"truncated segment", Damage::TruncateSmallSegment, "Bad CRC!", 1603, false},
         {"block length past the end", Damage::LengthPastEnd, "Bad CRC!", 1603, false},
-        {"bad zlib stream", Damage::BadZlibHeader, "incorrect header check", 1603, false},
-        {"block too large for memory", Damage::BlockTooLargeForMemory, "insufficient memory", 1603, false},
+        {"bad zlib stream", Damage::BadZlibHeader, "incorrect header check", 1603, false, true},
+        {"block too large for memory", Damage::BlockTooLargeForMemory, "insufficient memory", 1603, false, true},
         // The entry is refused like a file that cannot be written, and an
         // installer must not run on what was extracted before it.
         {"entry named with ..", Damage::DotDotName, "Unable to save Extracted File!", 1603, false},
@@ -189,8 +193,11 @@ TEST(SetupDamaged, EachDamageIsToldAndEndsAsDocumented) {
         std::string path;
         ~DecoyRemover() { DeleteFileA(path.c_str()); }
     } removeDecoy{decoy};
+    TraceReceiver viewer;
+    ASSERT_TRUE(viewer.Ready());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        viewer.Clear();
         SetupPackage pkg;
         ASSERT_TRUE(MakeDamaged(pkg, c.damage));
         const std::string folder = SetupFolderOf(pkg.spec.outputPath);
@@ -205,6 +212,17 @@ TEST(SetupDamaged, EachDamageIsToldAndEndsAsDocumented) {
         // A second box would keep the stub from ending.
         EXPECT_EQ(stub.ExitCode(), c.exitCode);
         EXPECT_EQ(FileExists(pkg.Record()), c.engineRuns);
+        if (c.undecodable) {
+            const std::string ending = std::string(" --- ") + c.boxText;
+            bool traced = false;
+            for (const std::string& line : viewer.Lines())
+                traced = traced || (line.rfind(" --- UnpackPackage --- ", 0) == 0 &&
+                                    line.find(kv::ExtractFileName(pkg.spec.outputPath)) != std::string::npos &&
+                                    line.size() > ending.size() &&
+                                    line.compare(line.size() - ending.size(), ending.size(), ending) == 0);
+            EXPECT_TRUE(traced) << viewer.Text();
+            EXPECT_EQ(viewer.Text().find("==== unpack result:"), std::string::npos) << viewer.Text();
+        }
         EXPECT_FALSE(FolderExists(folder));
         EXPECT_FALSE(FileExists(kv::TempFolder(true) + "evil.txt"));
         EXPECT_FALSE(FileExists(pkg.Dir().File("evil.txt")));
