@@ -22,13 +22,6 @@ const char* const kForms[3] = {"a, d b Y h:m:s GMT", "A, d-b-y h:m:s GMT", "a b 
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int64_t year, int month) {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeap(year) ? 29 : days[month - 1];
-}
-
 // The index of the name of `names` that `text` holds at `at`, moving past it.
 int NameAt(const std::string& text, size_t& at, const char* const* names, int count) {
     for (int i = 0; i < count; ++i) {
@@ -120,8 +113,12 @@ bool ParseHttpDate(const std::string& text, int64_t nowUnix, int64_t& unixSecond
     const int64_t dayValue = DayValueFromCivil(f.year, f.month, f.day);
     // Day value 0 (30 December 1899) was a Saturday.
     if (((dayValue + 6) % 7 + 7) % 7 != f.weekday) return false;
-    unixSeconds = (dayValue - kUnixEpochDay) * kSecondsPerDay + f.hour * 3600 + f.minute * 60 + f.second;
+    unixSeconds = UnixSecondsOf(f.year, f.month, f.day, f.hour, f.minute, f.second);
     return true;
+}
+
+int64_t UnixSecondsOf(int64_t year, int month, int day, int hour, int minute, int second) {
+    return (DayValueFromCivil(year, month, day) - kUnixEpochDay) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
 }
 
 std::string HttpDateText(int64_t unixSeconds) {

@@ -19,6 +19,10 @@ namespace kv {
 // other text, which leaves it alone.
 bool ParseHttpDate(const std::string& text, int64_t nowUnix, int64_t& unixSeconds);
 
+// Seconds since 1970 (UTC) of a date and time of the proleptic Gregorian
+// calendar, its fields within their ranges.
+int64_t UnixSecondsOf(int64_t year, int month, int day, int hour, int minute, int second);
+
 // The preferred form of a time (seconds since 1970, UTC), for years
 // 1 to 9999; empty outside them.
 std::string HttpDateText(int64_t unixSeconds);

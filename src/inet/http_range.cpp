@@ -1,5 +1,7 @@
 #include "inet/http_range.h"
 
+#include "inet/http_date.h"
+#include "util/text/text_dates.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 
@@ -31,19 +33,6 @@ bool Take(const char*& p, const char* end, char c) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-int DaysInMonth(int year, int month) {
-    static const unsigned char kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-// 0 = Sunday (Sakamoto's method).
-int DayOfWeek(int year, int month, int day) {
-    static const unsigned char kOffsets[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    if (month < 3) year -= 1;
-    return (year + year / 4 - year / 100 + year / 400 + kOffsets[month - 1] + day) % 7;
-}
 
 }  // namespace
 
@@ -82,12 +71,7 @@ std::string HttpDateText(const HttpTime& t) {
         t.day > DaysInMonth(t.year, t.month) || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
         t.second < 0 || t.second > 59)
         return std::string();
-    static const char kDays[] = "SunMonTueWedThuFriSat";
-    static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    const std::string day(kDays + 3 * DayOfWeek(t.year, t.month, t.day), 3);
-    const std::string month(kMonths + 3 * (t.month - 1), 3);
-    return day + ", " + ZeroPadInt(t.day, 2) + " " + month + " " + ZeroPadInt(t.year, 4) + " " + ZeroPadInt(t.hour, 2) +
-           ":" + ZeroPadInt(t.minute, 2) + ":" + ZeroPadInt(t.second, 2) + " GMT";
+    return HttpDateText(UnixSecondsOf(t.year, t.month, t.day, t.hour, t.minute, t.second));
 }
 
 bool ParseHttpTempName(const std::string& target, const std::string& found, uint32_t& sum) {

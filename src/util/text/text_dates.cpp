@@ -11,13 +11,6 @@
 namespace kv {
 namespace {
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (m == 2 && IsLeapYear(y)) ? 29 : kDays[m - 1];
-}
-
 constexpr int64_t kMsPerDay = 86400000;
 
 bool DecodeOrNow(double t, DateTimeParts& parts) {
@@ -30,6 +23,12 @@ std::string TimeOfDayText(const DateTimeParts& p) {
 }
 
 }  // namespace
+
+int DaysInMonth(int64_t year, int month) {
+    static const unsigned char kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
 
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||

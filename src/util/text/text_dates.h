@@ -21,6 +21,9 @@ struct DateTimeParts {
 // 1899 (the time value's days), for any count whose year fits; and back.
 void CivilFromDayValue(int64_t days, int64_t& year, int& month, int& day);
 int64_t DayValueFromCivil(int64_t year, int month, int day);
+// The days of `month` (1..12) of `year` in the proleptic Gregorian
+// calendar.
+int DaysInMonth(int64_t year, int month);
 
 // 0 when a field is out of range (years 1..9999).
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
