@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <string>
 
 #include "autoupdate/agent_download.h"
@@ -21,7 +20,6 @@
 #include "util/system/developer_mode.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
-#include "util/trace/trace_lines.h"
 #include "util/ui/message_pump.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"

@@ -1,10 +1,6 @@
-#include <exception>
-
 #include "dialogs/inform_dialog_win.h"
 #include "dialogs/inform_layout.h"
 #include "dialogs/inform_window_win.h"
-#include "util/text/text_numbers.h"
-#include "util/trace/trace_lines.h"
 
 namespace kv {
 

@@ -1,10 +1,6 @@
 #include <richedit.h>
 
-#include <exception>
-
 #include "dialogs/msgbox_window_win.h"
-#include "util/text/text_numbers.h"
-#include "util/trace/trace_lines.h"
 #include "util/ui/autoplay.h"
 
 namespace kv {

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <memory>
 
 #include "dialogs/standard_boxes_win.h"
@@ -34,7 +33,6 @@
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
-#include "util/trace/trace_lines.h"
 #include "util/ui/message_pump.h"
 #include "util/win/owners_win.h"
 #include "util/win/wide_path_win.h"

@@ -3,13 +3,11 @@
 // the private messages of the agent.
 #include <windows.h>
 
-#include <exception>
 #include <string>
 
 #include "inet/download_abort.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
-#include "util/trace/trace_lines.h"
 #include "util/ui/autoplay.h"
 #include "util/win/last_error_win.h"
 #include "window/main_window.h"
