@@ -46,16 +46,24 @@ void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size
 void EntryWriter::Pump() {
     // The performance counter, not the tick count: Wine moves the tick
     // count only when its server wakes, which a busy unpacker need not do
-    // for seconds. No yield of the processor after the dispatch: on a busy
-    // machine that alone can cost milliseconds.
-    const int64_t now = MillisecondsNow();
-    if (pumped_ && now - lastPumpMs_ < kPumpSliceMs) return;
-    pumped_ = true;
-    lastPumpMs_ = now;
+    // for seconds.
+    if (pumped_ && MillisecondsNow() - lastPumpMs_ < kPumpSliceMs) return;
+    PumpNow();
+}
+
+void EntryWriter::PumpNow() {
+    // No yield of the processor after the dispatch: on a busy machine that
+    // alone can cost milliseconds.
     DispatchMessages();
+    pumped_ = true;
+    lastPumpMs_ = MillisecondsNow();
 }
 
 bool EntryWriter::StopRequested() {
+    // What waits in the queue is served before every answer, however
+    // little time the entries before took: a close posted meanwhile stops
+    // the walk after the entry being written, as a close always has.
+    PumpNow();
     if (reason_ == UnpackResult::Complete && reporter_.StopRequested()) reason_ = UnpackResult::Stopped;
     return reason_ != UnpackResult::Complete;
 }

@@ -18,8 +18,9 @@ void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size
 // file of the same name), steps the progress for each new file and keeps
 // the engine mark. Asks the walk to stop at the first failed write or
 // engine name that is not a plain file name (nothing more is written),
-// and when the caller asks to stop. Pumps the window's messages at most
-// once per 50 ms of work, however often the walk asks.
+// and when the caller asks to stop. Pumps the window's messages before
+// every answer to the stop question (once per block) and otherwise at
+// most once per 50 ms of work, however often the walk asks.
 class EntryWriter final : public BlockVisitor {
 public:
     EntryWriter(const std::string& destDir, UnpackReporter& reporter, std::string& engineCommand)
@@ -32,6 +33,8 @@ public:
     UnpackResult StopReason() const { return reason_; }
 
 private:
+    void PumpNow();
+
     const std::string& destDir_;
     UnpackReporter& reporter_;
     std::string& engineCommand_;
