@@ -23,6 +23,7 @@
 #include "package/package_reader.h"
 #include "util/system/clock.h"
 #include "util/text/field_list.h"
+#include "util/win/owners_win.h"
 
 namespace {
 
@@ -74,17 +75,17 @@ bool Inflate(const unsigned char* in, size_t inSize, std::vector<unsigned char>&
 }
 
 bool Append(const std::string& path, const unsigned char* data, DWORD size, DWORD piece) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool ok = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
+    kv::FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    bool ok = SetFilePointer(file.get(), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
     for (DWORD done = 0; ok && done < size;) {
         const DWORD want = size - done < piece ? size - done : piece;
         DWORD written = 0;
-        ok = WriteFile(file, data + done, want, &written, nullptr) && written == want;
+        ok = WriteFile(file.get(), data + done, want, &written, nullptr) && written == want;
         done += want;
     }
-    return CloseHandle(file) && ok;
+    return file.close() && ok;
 }
 
 }  // namespace
@@ -100,11 +101,11 @@ int main(int argc, char** argv) {
     const int64_t started = kv::MillisecondsNow();
     kv::TPackTrailer trailer;
     if (!kv::ReadTrailer(argv[1], trailer) || trailer.Magic != kv::kPackMagic) return Fail("reading the trailer");
-    const HANDLE package =
-        CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (package == INVALID_HANDLE_VALUE) return Fail("opening the package");
+    kv::FileHandle package(
+        CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!package) return Fail("opening the package");
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(package, &size)) return Fail("GetFileSizeEx");
+    if (!GetFileSizeEx(package.get(), &size)) return Fail("GetFileSizeEx");
     const uint64_t end = uint64_t(size.QuadPart);
     uint64_t pos = trailer.PackageStart;
     uint64_t written = 0;
@@ -113,13 +114,13 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> raw, inflated;
     while (end - pos > kv::kTrailerRecordSize) {
         unsigned char word[4];
-        if (!ReadAt(package, pos, word, 4)) return Fail("reading a length");
+        if (!ReadAt(package.get(), pos, word, 4)) return Fail("reading a length");
         int32_t n = 0;
         std::memcpy(&n, word, 4);
         const uint32_t m = n < 0 ? 0u - uint32_t(n) : uint32_t(n);
         if (m > end - pos - 4) return Fail("a block past the end");
         if (raw.size() < m) raw.resize(m);
-        if (m != 0 && !ReadAt(package, pos + 4, raw.data(), m)) return Fail("reading a block");
+        if (m != 0 && !ReadAt(package.get(), pos + 4, raw.data(), m)) return Fail("reading a block");
         pos += 4 + uint64_t(m);
         if (++block <= trailer.HeaderCount) continue;
         const unsigned char* entry = raw.data();
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
         written += contentSize;
         ++entries;
     }
-    CloseHandle(package);
+    package.close();
     const long long elapsed = kv::MillisecondsNow() - started;
     std::printf("floor_ms=%lld floor_bytes=%llu entries=%u largest=%lu\n", elapsed,
                 (unsigned long long)written, entries, (unsigned long)largest);
