@@ -3,13 +3,18 @@ set(KV_PEFIX "" CACHE FILEPATH "native post-link tool that moves the PE header t
 
 set(KV_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
 set(KV_LINK_FLAGS -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+# The stub and the extraction's floor inflate with zlib built from source
+# (third_party/zlib); the tools and tests, which also deflate, keep the
+# system's library.
+add_subdirectory(${CMAKE_SOURCE_DIR}/third_party/zlib ${CMAKE_BINARY_DIR}/third_party/zlib)
+set(KV_ZLIB ZLIB::ZLIB)
 
 function(kv_win_library name)
   add_library(${name} STATIC ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${KV_WARNINGS} ${KV_SIZE_FLAGS} ${ARGN})
   target_compile_definitions(${name} PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-  target_link_libraries(${name} PUBLIC ZLIB::ZLIB user32 gdi32 advapi32 shell32)
+  target_link_libraries(${name} PUBLIC ${KV_ZLIB} user32 gdi32 advapi32 shell32)
   target_link_options(${name} PUBLIC ${KV_LINK_FLAGS})
 endfunction()
 
@@ -36,6 +41,7 @@ if(KV_STUB_TREE)
   set(KV_LTO_LINK_FLAGS -flto -flto-partition=one ${KV_NO_UNWIND_FLAGS} ${KV_INLINE_FLAGS}
                         -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub_no_eh_frame.ld)
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/stub_prefix.h>")
+  set(KV_ZLIB kvinflate)
   kv_win_library(kvwin_lto ${KV_LTO_FLAGS})
 
   add_subdirectory(src)
