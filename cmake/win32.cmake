@@ -31,12 +31,13 @@ if(KV_STUB_TREE)
   # locks around the first use of a function's static: the stub runs on
   # one thread (its waits and downloads are driven by its window's timer
   # and message loop).
-  # Inlining only where the whole program shows it pays: none while each
-  # file is compiled (where every small string member went into each of its
-  # callers), and a function called once stays a call. 17 KB less code;
-  # the inner loops are zlib's and the system's.
+  # Code for size first (-Oz over the tree's -Os), and inlining only where
+  # the whole program shows it pays: none while each file is compiled
+  # (where every small string member went into each of its callers), and a
+  # function called once stays a call. 19 KB less code; the inner loops are
+  # zlib's (built apart, for speed) and the system's.
   set(KV_NO_UNWIND_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables)
-  set(KV_INLINE_FLAGS -fno-early-inlining -fno-inline-functions-called-once)
+  set(KV_INLINE_FLAGS -Oz -fno-early-inlining -fno-inline-functions-called-once)
   set(KV_LTO_FLAGS -flto -fno-rtti -fno-threadsafe-statics ${KV_NO_UNWIND_FLAGS} ${KV_INLINE_FLAGS})
   set(KV_LTO_LINK_FLAGS -flto -flto-partition=one ${KV_NO_UNWIND_FLAGS} ${KV_INLINE_FLAGS}
                         -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub_no_eh_frame.ld)
