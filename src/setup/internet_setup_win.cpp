@@ -67,8 +67,14 @@ void WriteAgentProgram(const std::string& tempFolder, const std::string& agentNa
     if (tempFolder.empty()) return;
     const std::string stub = CommandLineProgramPath();
     const std::string target = tempFolder + "\\" + name;
-    const bool written =
-        WriteFileText(target, InternetAgentProgram(ReadFilePart(stub, 0, 0)), FileDosDateTime(stub), false);
+    // A stub file that cannot be read whole gives no agent program at all:
+    // an empty one would be installed and fail at its first start.
+    const std::string program = InternetAgentProgram(ReadFilePart(stub, 0, 0));
+    if (program.empty()) {
+        TraceLine(ProcessIdText() + " New AU-Agent: " + target + " (the setup's own file could not be read)");
+        return;
+    }
+    const bool written = WriteFileText(target, program, FileDosDateTime(stub), false);
     TraceLine(ProcessIdText() + " New AU-Agent: " + target + (written ? "" : " (could not be written)"));
 }
 

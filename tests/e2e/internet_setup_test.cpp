@@ -656,6 +656,47 @@ TEST_F(InternetSetup, AgentProgramIsTheStubsOwnFileMarkedAsAgent) {
     EXPECT_TRUE(listed);
 }
 
+TEST_F(InternetSetup, AnOwnFileThatCannotBeReadGivesNoAgentProgramAndTheSetupGoesOn) {
+    HttpServer server;
+    ASSERT_TRUE(server.Ready()) << server.Failure();
+    BuildProduct(kToken, "/TE_SHOWWINDOW /TE_RUNMS=120000");
+    ASSERT_TRUE(Serve(server));
+    pack::PackageSpec spec = NetSpec(Source(server));
+    spec.installAgent = 1;
+    spec.update.agentExeName = "NetAgent.exe";
+    Build(spec);
+    const std::string exe = NetExe();
+
+    // The setup's file leaves its path (a running program's file may be
+    // renamed) after the setup has read its package and before it makes
+    // the agent program from it.
+    receiver_.HoldAt(" ==== ThisIs_AutoUpdateProg=FALSE", kRunMs);
+    StubRun stub;
+    ASSERT_TRUE(stub.Start(exe, product_.RecordSwitch(), netDir_.Path()));
+    ASSERT_TRUE(receiver_.WaitHeld(kRunMs)) << receiver_.Text();
+    const bool moved = MoveFileA(exe.c_str(), (exe + ".moved").c_str()) != 0;
+    const DWORD moveError = GetLastError();
+    receiver_.Release();
+    ASSERT_TRUE(moved) << moveError;
+
+    const HWND engine = WaitForTopLevelWindow("KvTestEngine", kRunMs);
+    ASSERT_NE(engine, nullptr) << receiver_.Text();
+    // The temporary folder's name comes from the setup's file too, so the
+    // agent's path is taken from the trace.
+    const std::string unread = "\\NetAgent.exe (the setup's own file could not be read)\r\n";
+    ASSERT_TRUE(receiver_.WaitFor(unread, 5000)) << receiver_.Text();
+    const std::string text = receiver_.Text();
+    const size_t start = text.find(" New AU-Agent: ") + 15;
+    const std::string agentPath = text.substr(start, text.find(unread) + 13 - start);
+    EXPECT_EQ(GetFileAttributesA(agentPath.c_str()), INVALID_FILE_ATTRIBUTES) << agentPath;
+    EXPECT_TRUE(FolderExists(agentPath.substr(0, agentPath.size() - 13))) << agentPath;
+    PostMessageA(engine, WM_CLOSE, 0, 0);
+    EXPECT_EQ(stub.ExitCode(), 0u);
+    const std::vector<EngineRun> runs = Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    for (const std::string& f : runs[0].All("File")) EXPECT_NE(f.rfind("NetAgent.exe|", 0), 0u) << f;
+}
+
 TEST_F(InternetSetup, AnErrorStatusWithABodyAndALengthWritesNothingAndEndsWith1603) {
     HttpServer server;
     ASSERT_TRUE(server.Ready()) << server.Failure();
