@@ -97,6 +97,17 @@ protected:
         std::string error;
         ASSERT_TRUE(pack::BuildPackage(spec, error)) << error;
     }
+    // An Internet setup that installs the agent program NetAgent.exe, for
+    // a product served by `server` whose engine holds the run until its
+    // window is closed, so that the temporary folder can be looked at.
+    pack::PackageSpec AgentSetupSpec(HttpServer& server) {
+        BuildProduct(kToken, "/TE_SHOWWINDOW /TE_RUNMS=120000");
+        EXPECT_TRUE(Serve(server));
+        pack::PackageSpec spec = NetSpec(Source(server));
+        spec.installAgent = 1;
+        spec.update.agentExeName = "NetAgent.exe";
+        return spec;
+    }
     std::string NetExe() const { return netDir_.File("NetSetup.exe"); }
     static std::string Source(const HttpServer& server) { return server.BaseUrl() + "files"; }
 
@@ -610,13 +621,7 @@ TEST_F(InternetSetup, ClosingTheMainWindowAbortsTheDownload) {
 TEST_F(InternetSetup, AgentProgramIsTheStubsOwnFileMarkedAsAgent) {
     HttpServer server;
     ASSERT_TRUE(server.Ready()) << server.Failure();
-    // The engine holds the run until its window is closed, so that the
-    // temporary folder can be looked at.
-    BuildProduct(kToken, "/TE_SHOWWINDOW /TE_RUNMS=120000");
-    ASSERT_TRUE(Serve(server));
-    pack::PackageSpec spec = NetSpec(Source(server));
-    spec.installAgent = 1;
-    spec.update.agentExeName = "NetAgent.exe";
+    pack::PackageSpec spec = AgentSetupSpec(server);
     spec.signPrep = true;
     Build(spec);
     const std::string exe = NetExe();
@@ -659,12 +664,7 @@ TEST_F(InternetSetup, AgentProgramIsTheStubsOwnFileMarkedAsAgent) {
 TEST_F(InternetSetup, AnOwnFileThatCannotBeReadGivesNoAgentProgramAndTheSetupGoesOn) {
     HttpServer server;
     ASSERT_TRUE(server.Ready()) << server.Failure();
-    BuildProduct(kToken, "/TE_SHOWWINDOW /TE_RUNMS=120000");
-    ASSERT_TRUE(Serve(server));
-    pack::PackageSpec spec = NetSpec(Source(server));
-    spec.installAgent = 1;
-    spec.update.agentExeName = "NetAgent.exe";
-    Build(spec);
+    Build(AgentSetupSpec(server));
     const std::string exe = NetExe();
 
     // The setup's file leaves its path (a running program's file may be
