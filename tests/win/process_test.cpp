@@ -362,7 +362,8 @@ TEST(RunCaptured, LongOutputArrivesWhole) {
         pieces += text;
         ++calls;
     };
-    ASSERT_TRUE(RunCaptured(ChildProgram(), "--big 250000 --out end --exit 0", SW_HIDE, code, out, err, 0, event));
+    ASSERT_TRUE(RunCaptured(ChildProgram(), "--big 250000 --out end --exit 0", SW_HIDE, code, out, err, 0, event))
+        << code << " " << err << " (" << out.size() << " bytes out)";
     ASSERT_EQ(out.size(), 250003u);
     EXPECT_EQ(out.substr(0, 3), "abc");
     EXPECT_EQ(out.substr(26 * 1000, 2), "ab");

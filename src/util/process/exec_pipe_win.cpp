@@ -113,9 +113,11 @@ bool RunCaptured(const std::string& command, const std::string& parameters, int 
             WaitForSingleObject(process.get(), kTerminateWaitMs);
             cancel = false;
         }
-        if (!GetExitCodeProcess(process.get(), &code)) code = 0;
-        // A program may end with the code 259 itself.
+        // Whether it has ended first, then its code: a program that ended
+        // between the two would otherwise leave the code of a running one,
+        // 259, as its result. A program may also end with 259 itself.
         const bool ended = WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT;
+        if (!GetExitCodeProcess(process.get(), &code)) code = 0;
         interval = NextPollInterval(interval, !output.empty());
         if (ended && !more) break;
     } while (code == kStillActive || more);
