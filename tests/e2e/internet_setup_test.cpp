@@ -17,6 +17,7 @@
 #include "package/package_reader.h"
 #include "setup/setup_space.h"
 #include "util/files/folder_security_win.h"
+#include "util/text/path_text.h"
 #include "setup_e2e.h"
 #include "signing_e2e.h"
 #include "sysprobe_util.h"
@@ -683,13 +684,14 @@ TEST_F(InternetSetup, AnOwnFileThatCannotBeReadGivesNoAgentProgramAndTheSetupGoe
     ASSERT_NE(engine, nullptr) << receiver_.Text();
     // The temporary folder's name comes from the setup's file too, so the
     // agent's path is taken from the trace.
-    const std::string unread = "\\NetAgent.exe (the setup's own file could not be read)\r\n";
-    ASSERT_TRUE(receiver_.WaitFor(unread, 5000)) << receiver_.Text();
+    const std::string lead = " New AU-Agent: ";
+    const std::string unread = " (the setup's own file could not be read)\r\n";
+    ASSERT_TRUE(receiver_.WaitFor("\\NetAgent.exe" + unread, 5000)) << receiver_.Text();
     const std::string text = receiver_.Text();
-    const size_t start = text.find(" New AU-Agent: ") + 15;
-    const std::string agentPath = text.substr(start, text.find(unread) + 13 - start);
+    const size_t start = text.find(lead) + lead.size();
+    const std::string agentPath = text.substr(start, text.find(unread) - start);
     EXPECT_EQ(GetFileAttributesA(agentPath.c_str()), INVALID_FILE_ATTRIBUTES) << agentPath;
-    EXPECT_TRUE(FolderExists(agentPath.substr(0, agentPath.size() - 13))) << agentPath;
+    EXPECT_TRUE(FolderExists(ExtractFilePath(agentPath))) << agentPath;
     PostMessageA(engine, WM_CLOSE, 0, 0);
     EXPECT_EQ(stub.ExitCode(), 0u);
     const std::vector<EngineRun> runs = Runs();
