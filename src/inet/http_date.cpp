@@ -2,6 +2,7 @@
 
 #include "util/text/text_dates.h"
 #include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {
@@ -129,9 +130,9 @@ std::string HttpDateText(int64_t unixSeconds) {
     CivilFromDayValue(days + kUnixEpochDay, year, month, day);
     if (year < 1 || year > 9999) return std::string();
     const int weekday = int(((days + kUnixEpochDay + 6) % 7 + 7) % 7);
-    return std::string(kShortDays[weekday]) + ", " + ZeroPadInt(day, 2) + " " + kMonths[month - 1] + " " +
-           ZeroPadInt(int32_t(year), 4) + " " + ZeroPadInt(int32_t(inDay / 3600), 2) + ":" +
-           ZeroPadInt(int32_t(inDay / 60 % 60), 2) + ":" + ZeroPadInt(int32_t(inDay % 60), 2) + " GMT";
+    return Concat({kShortDays[weekday], ", ", ZeroPadInt(day, 2), " ", kMonths[month - 1], " ",
+                   ZeroPadInt(int32_t(year), 4), " ", ZeroPadInt(int32_t(inDay / 3600), 2), ":",
+                   ZeroPadInt(int32_t(inDay / 60 % 60), 2), ":", ZeroPadInt(int32_t(inDay % 60), 2), " GMT"});
 }
 
 }  // namespace kv

@@ -182,6 +182,13 @@ TEST(TextShape, CharsAndReverse) {
     EXPECT_EQ(KeepChars("a1b2", "ab12", "b"), "a12");
 }
 
+TEST(TextShape, Concat) {
+    const std::string withNul("a\0b", 3);
+    EXPECT_EQ(Concat({}), "");
+    EXPECT_EQ(Concat({"", ""}), "");
+    EXPECT_EQ(Concat({"x=", std::string(40, 'y'), ";", withNul}), "x=" + std::string(40, 'y') + ";" + withNul);
+}
+
 TEST(TextShape, PadLeft) {
     struct Case { std::string text; int width; char fill; std::string expected; } cases[] = {
         {"12345", 3, ' ', "12345"}, {"12345", -3, ' ', "12."}, {"7", 3, '0', "007"},

@@ -4,11 +4,17 @@
 // trimming removes codes 0 to 32 at both ends. Nothing here throws or
 // changes its arguments.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace kv {
 
 // ---- Basics ---------------------------------------------------------------
+
+// The parts one after another, built in one call (a chain of + makes and
+// frees a text for each part).
+std::string Concat(std::initializer_list<std::string_view> parts);
 
 // Without codes 0..32 at both ends / at the start / at the end.
 std::string Trim(const std::string& s);
