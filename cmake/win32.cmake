@@ -19,33 +19,28 @@ function(kv_win_library name)
 endfunction()
 
 if(KV_STUB_TREE)
-  # The stub's own tree (src/CMakeLists.txt starts it from the main one):
-  # the library and the stub only, optimised at link time, so that only
-  # what the stub calls is kept across all our files. One partition,
-  # because GCC 12 stops with an internal error (binds_to_current_def_p)
-  # when it splits this program into several.
+  # The stub's own tree (src/CMakeLists.txt starts it from the main one,
+  # cmake/mingw-i686-stub.cmake gives its compiler): the library and the
+  # stub only, optimised at link time, so that only what the stub calls is
+  # kept across all our files.
   # No type information: nothing asks for a type at run time. No
   # exceptions and no unwind tables: failures are results, and what the
   # library would throw ends the process (src/stub/cxx_runtime_win.cpp). The
   # link step compiles again under LTO, so it gets the same flags. No
   # locks around the first use of a function's static: the stub runs on
   # one thread (its waits and downloads are driven by its window's timer
-  # and message loop).
-  # Code for size first (-Oz over the tree's -Os), and inlining only where
-  # the whole program shows it pays: none while each file is compiled
-  # (where every small string member went into each of its callers), and a
-  # function called once stays a call. 19 KB less code; the inner loops are
-  # zlib's (built apart, for speed) and the system's.
+  # and message loop). Code for size first: the inner loops are zlib's
+  # (built apart, for speed) and the system's.
   set(KV_NO_UNWIND_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables)
-  set(KV_INLINE_FLAGS -Oz -fno-early-inlining -fno-inline-functions-called-once)
-  set(KV_LTO_FLAGS -flto -fno-rtti -fno-threadsafe-statics ${KV_NO_UNWIND_FLAGS} ${KV_INLINE_FLAGS})
-  set(KV_LTO_LINK_FLAGS -flto -flto-partition=one ${KV_NO_UNWIND_FLAGS} ${KV_INLINE_FLAGS}
-                        -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub_no_eh_frame.ld)
+  set(KV_LTO_FLAGS -flto -fno-rtti -fno-threadsafe-statics ${KV_NO_UNWIND_FLAGS} -Oz)
+  set(KV_LTO_LINK_FLAGS -flto ${KV_NO_UNWIND_FLAGS} -Oz)
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/stub_prefix.h>")
   set(KV_ZLIB kvinflate)
   kv_win_library(kvwin_lto ${KV_LTO_FLAGS})
 
   add_subdirectory(src)
+  # The extraction's floor inflates with the stub's zlib build.
+  add_subdirectory(bench)
   return()
 endif()
 
