@@ -2,6 +2,7 @@
 
 #include "inet/http_connect.h"
 #include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/last_error_win.h"
 
@@ -36,7 +37,7 @@ int32_t HTTP_GetFileSize(const std::string& url) {
         InetQueryInfo(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size)
             ? int32_t(length)
             : -1;
-    TraceLine("HTTP_GetFileSize=" + IntToStr(result) + "  " + url);
+    TraceLine(Concat({"HTTP_GetFileSize=", IntToStr(result), "  ", url}));
     return result;
 }
 
@@ -54,7 +55,7 @@ HttpRequest HTTP_OpenURL(HINTERNET session, const std::string& url, const std::s
     r.connection = InetHandle(InetConnect(session, target.host, target.port, user, password));
     if (!r.connection) return r;
     const DWORD flags = kHttpFreshFlags | (target.secure ? INTERNET_FLAG_SECURE : 0);
-    r.request = InetHandle(InetOpenRequest(r.connection.get(), "GET", "/" + target.path, flags));
+    r.request = InetHandle(InetOpenRequest(r.connection.get(), "GET", Concat({"/", target.path}), flags));
     if (!r.request || !InetSendRequest(r.request.get(), headers)) {
         const DWORD error = GetLastError();
         r.request.close();
@@ -80,7 +81,7 @@ void HTTP_SetTimeouts(HINTERNET handle, DWORD ms) {
 std::string HttpFailureDetail(DWORD error) {
     if (error == 0) return std::string();
     const std::string text = InetErrorText(error);
-    return " (" + (text.empty() ? "error " + std::to_string(error) : text) + ")";
+    return Concat({" (", text.empty() ? Concat({"error ", std::to_string(error)}) : text, ")"});
 }
 
 }  // namespace kv
