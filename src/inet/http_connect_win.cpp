@@ -55,7 +55,7 @@ HttpRequest HTTP_OpenURL(HINTERNET session, const std::string& url, const std::s
     r.connection = InetHandle(InetConnect(session, target.host, target.port, user, password));
     if (!r.connection) return r;
     const DWORD flags = kHttpFreshFlags | (target.secure ? INTERNET_FLAG_SECURE : 0);
-    r.request = InetHandle(InetOpenRequest(r.connection.get(), "GET", Concat({"/", target.path}), flags));
+    r.request = InetHandle(InetOpenRequest(r.connection.get(), "GET", "/" + target.path, flags));
     if (!r.request || !InetSendRequest(r.request.get(), headers)) {
         const DWORD error = GetLastError();
         r.request.close();
@@ -81,7 +81,7 @@ void HTTP_SetTimeouts(HINTERNET handle, DWORD ms) {
 std::string HttpFailureDetail(DWORD error) {
     if (error == 0) return std::string();
     const std::string text = InetErrorText(error);
-    return Concat({" (", text.empty() ? Concat({"error ", std::to_string(error)}) : text, ")"});
+    return " (" + (text.empty() ? "error " + std::to_string(error) : text) + ")";
 }
 
 }  // namespace kv
