@@ -90,7 +90,7 @@ void DeleteLeftovers(const std::string& folder, const std::string& name, const s
 }
 
 // " (text)", or nothing for an empty text.
-std::string InBrackets(const std::string& text) { return text.empty() ? std::string() : Concat({" (", text, ")"}); }
+std::string InBrackets(const std::string& text) { return text.empty() ? std::string() : " (" + text + ")"; }
 
 // The status line's code; 0 when the response has none.
 DWORD StatusCode(HINTERNET request) {

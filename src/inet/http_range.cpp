@@ -63,7 +63,7 @@ bool IsRestOfFile(const HttpContentRange& range, uint64_t from, uint64_t total) 
 }
 
 std::string HttpResumeHeaders(uint64_t from, const std::string& date) {
-    return "Range: bytes=" + IntToStr(int64_t(from)) + "-\r\nIf-Range: " + date + "\r\n";
+    return Concat({"Range: bytes=", IntToStr(int64_t(from)), "-\r\nIf-Range: ", date, "\r\n"});
 }
 
 std::string HttpDateText(const HttpTime& t) {
