@@ -6,23 +6,25 @@
 namespace kv {
 namespace {
 
-constexpr const char* kHttp = "http://";
-constexpr const char* kHttps = "https://";
+constexpr char kHttp[] = "http://";
+constexpr char kHttps[] = "https://";
+
+bool IsHttps(const std::string& url) { return StartsWith(kHttps, url, true); }
 
 }  // namespace
 
 std::string HttpAddressForOpen(const std::string& url) {
     // "https://..." contains no "http://", so the old rule alone made it
     // "http://https://...".
-    if (StartsWith(kHttps, url, true)) return url;
+    if (IsHttps(url)) return url;
     return PosText(kHttp, url) > 0 ? url : kHttp + url;
 }
 
 HttpAuthTarget HttpAuthTargetOf(const std::string& url) {
     HttpAuthTarget target;
     std::string rest;
-    if (StartsWith(kHttps, url, true)) {
-        rest = url.substr(std::string(kHttps).size());
+    if (IsHttps(url)) {
+        rest = url.substr(sizeof kHttps - 1);
         target.secure = true;
         target.port = 443;
     } else {
