@@ -83,9 +83,11 @@ void DeleteLeftovers(const std::string& folder, const std::string& name, const s
     if (!search) return;
     do {
         const std::string foundName = Utf8FromWide(found.cFileName);
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !foundName.empty() &&
-            IsHttpLeftoverName(name, foundName) && !SameText(folder + foundName, keep))
-            DeleteFileAt(folder + foundName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || foundName.empty() ||
+            !IsHttpLeftoverName(name, foundName))
+            continue;
+        const std::string path = folder + foundName;
+        if (!SameText(path, keep)) DeleteFileAt(path);
     } while (FindNextFileW(search.get(), &found));
 }
 
