@@ -144,8 +144,7 @@ public:
             // Whatever the body says (an error page, a message of the
             // server's), it is not the file: nothing is written. A range
             // the server cannot give is a partial file that can never go on.
-            error_ = Concat({shown_, " --- HTTP status ", std::to_string(status),
-                             InBrackets(HeaderText(request, HTTP_QUERY_STATUS_TEXT))});
+            Fail(" --- HTTP status ", std::to_string(status), HeaderText(request, HTTP_QUERY_STATUS_TEXT));
             NoteHttpRefusal(status, HeaderText(request, HTTP_QUERY_RETRY_AFTER));
             if (status == 416) DropPartial();
             return false;
@@ -204,7 +203,7 @@ private:
         if (!ParseContentRange(value, range) || !IsRestOfFile(range, partial_.size, partial_.total) ||
             (length != kHttpNoLength && length != partial_.total - partial_.size) ||
             LastModifiedStamp(request) != partial_.stamp) {
-            error_ = Concat({shown_, " --- Unexpected Content-Range", InBrackets(value)});
+            Fail(" --- Unexpected Content-Range", std::string(), value);
             DropPartial();
             return false;
         }
@@ -262,7 +261,7 @@ private:
                 const DWORD code = GetLastError();
                 std::string detail = InetErrorText(code);
                 if (detail.empty()) detail = InetLastResponseText();
-                DownloadError(detail);
+                Fail(" --- Error downloading file", std::string(), detail);
                 Deliver();
                 return;
             }
@@ -329,7 +328,7 @@ private:
             // The server decides how much comes: memory that runs out ends
             // the transfer, not the program.
             if (!ReserveChecked(data_, data_.size() + n)) {
-                DownloadError("insufficient memory");
+                Fail(" --- Error downloading file", std::string(), "insufficient memory");
                 return false;
             }
             data_.append(bytes, n);
@@ -339,8 +338,10 @@ private:
         return (WriteFile(file_.get(), bytes, n, &written, nullptr) && written == n) || WriteFailed();
     }
 
-    void DownloadError(const std::string& detail) {
-        error_ = Concat({shown_, " --- Error downloading file", InBrackets(detail)});
+    // The error: the file's shown name, what went wrong, and the detail in
+    // brackets when there is one.
+    void Fail(const char* what, const std::string& middle, const std::string& detail) {
+        error_ = Concat({shown_, what, middle, InBrackets(detail)});
     }
 
     // The temporary file cannot be made or written: always false.
@@ -352,8 +353,8 @@ private:
     // The system's reason is read before the path is shaped for the text,
     // which may ask the system again.
     void FileError(const char* what, const std::string& path) {
-        const std::string cause = InBrackets(LastErrorText());
-        error_ = Concat({shown_, what, PathForText(path), cause});
+        const std::string cause = LastErrorText();
+        Fail(what, PathForText(path), cause);
     }
 
     // Drops what arrived after `size` bytes.
