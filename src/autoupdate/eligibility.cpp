@@ -4,6 +4,7 @@
 
 #include "util/text/field_list.h"
 #include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
 
 namespace kv {
 
@@ -47,7 +48,7 @@ bool ReAskDueAt(int64_t now, int64_t reAskLast, int64_t reAskInterval) {
 bool ValidVersionListed(const std::string& validVersions, int32_t versionOriginal) {
     if (validVersions.empty()) return true;
     const std::string list = "," + validVersions + ",";
-    return list.find("," + std::to_string(versionOriginal) + ",") != std::string::npos;
+    return list.find("," + IntToStr(versionOriginal) + ",") != std::string::npos;
 }
 
 SizeTarget SizeTargetFor(int64_t autoInform, const std::string& updateFile, int64_t updateSize,
