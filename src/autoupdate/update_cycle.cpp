@@ -44,12 +44,16 @@ FinishPrompt FinishPromptFor(bool succeeded, bool informFinish, bool requested, 
 }
 
 ShutDownKind ParseShutDownMethod(const std::string& text) {
-    if (text == ShutDownByMessageBox) return ShutDownKind::AskToClose;
-    if (text == ShutDownByClose) return ShutDownKind::Close;
-    if (text == ShutDownByQuit) return ShutDownKind::Quit;
-    if (text == ShutDownByTerminate) return ShutDownKind::Terminate;
-    if (text == ShutDownNever) return ShutDownKind::DontShutDown;
-    return ShutDownKind::Unknown;
+    // In the order of the kinds.
+    static const char* const kMethods[] = {ShutDownByMessageBox, ShutDownByClose, ShutDownByQuit, ShutDownByTerminate,
+                                           ShutDownNever};
+    static_assert(sizeof(kMethods) / sizeof(kMethods[0]) == size_t(ShutDownKind::Unknown), "one text for each kind");
+    int kind = 0;
+    for (const char* method : kMethods) {
+        if (text == method) break;
+        ++kind;
+    }
+    return ShutDownKind(kind);
 }
 
 uint32_t ProductEndWaitMsFor(ShutDownKind method) {
