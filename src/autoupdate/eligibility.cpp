@@ -47,8 +47,14 @@ bool ReAskDueAt(int64_t now, int64_t reAskLast, int64_t reAskInterval) {
 
 bool ValidVersionListed(const std::string& validVersions, int32_t versionOriginal) {
     if (validVersions.empty()) return true;
-    const std::string list = "," + validVersions + ",";
-    return list.find("," + IntToStr(versionOriginal) + ",") != std::string::npos;
+    const std::string version = IntToStr(versionOriginal);
+    // Each entry between two commas, as it stands.
+    for (size_t start = 0;;) {
+        const size_t comma = validVersions.find(',', start);
+        if (validVersions.compare(start, comma - start, version) == 0) return true;
+        if (comma == std::string::npos) return false;
+        start = comma + 1;
+    }
 }
 
 SizeTarget SizeTargetFor(int64_t autoInform, const std::string& updateFile, int64_t updateSize,
