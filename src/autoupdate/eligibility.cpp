@@ -2,20 +2,30 @@
 
 #include <limits>
 
-#include "util/text/field_list.h"
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 
 namespace kv {
 
-const char* const kEligibilityReasons =
-    "|Error downloading .INFO file|Error reading .ORIGINAL file|Too early for retesting"
-    "|New version is not higher then old version|\"Valid for version\" mismatch|Download file size error|OK"
-    "|Update halted by its publisher|Not offered to this machine yet (staged rollout)|";
+namespace {
+
+// Reason n belongs to code n.
+const char* const kReasons[] = {"Error downloading .INFO file",
+                                "Error reading .ORIGINAL file",
+                                "Too early for retesting",
+                                "New version is not higher then old version",
+                                "\"Valid for version\" mismatch",
+                                "Download file size error",
+                                "OK",
+                                "Update halted by its publisher",
+                                "Not offered to this machine yet (staged rollout)"};
+static_assert(sizeof(kReasons) / sizeof(kReasons[0]) == EligibilityNotYetOffered + 1, "a reason for each code");
+
+}  // namespace
 
 std::string EligibilityReason(int32_t code) {
     if (code < EligibilityNoInfo || code > EligibilityNotYetOffered) return std::string();
-    return FieldList::Get(kEligibilityReasons, code);
+    return kReasons[code];
 }
 
 int32_t RunEligibilityChain(bool infoFetched, EligibilityFacts& facts) {

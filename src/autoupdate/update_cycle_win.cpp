@@ -42,15 +42,9 @@ constexpr int64_t kAfterInstallQuestionMs = 100;
 void Mark(int n) { TraceLine(UpdateMarkLine(GetCurrentProcessId(), n)); }
 
 UpdateQuestionTexts LoadTexts() {
-    // The message numbers follow from 11 on.
-    static constexpr std::string UpdateQuestionTexts::*kTexts[] = {
-        &UpdateQuestionTexts::s11, &UpdateQuestionTexts::s12, &UpdateQuestionTexts::s13, &UpdateQuestionTexts::s14,
-        &UpdateQuestionTexts::s15, &UpdateQuestionTexts::s16, &UpdateQuestionTexts::s17, &UpdateQuestionTexts::s18,
-        &UpdateQuestionTexts::s19, &UpdateQuestionTexts::s20};
-    UpdateQuestionTexts t;
-    int number = 11;
-    for (std::string UpdateQuestionTexts::*text : kTexts) t.*text = AutoUpdateMessage(number++);
-    return t;
+    return {AutoUpdateMessage(11), AutoUpdateMessage(12), AutoUpdateMessage(13), AutoUpdateMessage(14),
+            AutoUpdateMessage(15), AutoUpdateMessage(16), AutoUpdateMessage(17), AutoUpdateMessage(18),
+            AutoUpdateMessage(19), AutoUpdateMessage(20)};
 }
 
 // True when the cycle goes on. A question that was put is given time to
