@@ -17,16 +17,17 @@ EngineProgram SplitEngineCommand(const std::string& engineCommand, const std::st
     const size_t star = engineCommand.find('*');
     if (star == std::string::npos) return {engineCommand, extraArguments};
     const std::string fixed = Trim(engineCommand.substr(star + 1));
-    return {EngineProgramName(engineCommand), Trim(extraArguments + " " + fixed)};
+    return {EngineProgramName(engineCommand), Trim(Concat({extraArguments, " ", fixed}))};
 }
 
-std::string RemoveSwitch(const std::string& commandLine, const std::string& switchName) {
+std::string RemoveSwitch(const std::string& commandLine, std::string_view switchName) {
     if (switchName.empty()) return commandLine;
     const size_t at = commandLine.find(switchName);
     if (at == std::string::npos) return commandLine;
     size_t end = at + 1;
     while (end < commandLine.size() && commandLine[end] != '/') ++end;
-    return commandLine.substr(0, at) + commandLine.substr(end);
+    const std::string_view line = commandLine;
+    return Concat({line.substr(0, at), line.substr(end)});
 }
 
 std::string EngineProgramPath(const EngineLaunchInput& in) {

@@ -61,21 +61,21 @@ constexpr const char* kPartialFolderName = "SETUP_PARTIAL";
 void WriteAgentProgram(const std::string& tempFolder, const std::string& agentName) {
     const std::string name = ExtractFileName(agentName);
     if (!IsPlainFileName(name)) {
-        TraceLine(ProcessIdText() + " New AU-Agent: no usable name in " + agentName);
+        TraceLine(Concat({ProcessIdText(), " New AU-Agent: no usable name in ", agentName}));
         return;
     }
     if (tempFolder.empty()) return;
     const std::string stub = CommandLineProgramPath();
-    const std::string target = tempFolder + "\\" + name;
+    const std::string target = Concat({tempFolder, "\\", name});
     // A stub file that cannot be read whole gives no agent program at all:
     // an empty one would be installed and fail at its first start.
     const std::string program = InternetAgentProgram(ReadFilePart(stub, 0, 0));
     if (program.empty()) {
-        TraceLine(ProcessIdText() + " New AU-Agent: " + target + " (the setup's own file could not be read)");
+        TraceLine(Concat({ProcessIdText(), " New AU-Agent: ", target, " (the setup's own file could not be read)"}));
         return;
     }
     const bool written = WriteFileText(target, program, FileDosDateTime(stub), false);
-    TraceLine(ProcessIdText() + " New AU-Agent: " + target + (written ? "" : " (could not be written)"));
+    TraceLine(Concat({ProcessIdText(), " New AU-Agent: ", target, written ? "" : " (could not be written)"}));
 }
 
 // One run of the download, check and run; the state the steps share.
@@ -178,13 +178,13 @@ private:
             std::string data, sigError;
             HTTP_DownloadFile_Incremental(hidden_ ? nullptr : MainWindowHandle(), SignaturePathFor(address_),
                                           signature, data, &SharedProgBar(MainProgress), sigError);
-            if (!sigError.empty()) TraceLine(ProcessIdText() + " Internet setup: " + sigError);
+            if (!sigError.empty()) TraceLine(Concat({ProcessIdText(), " Internet setup: ", sigError}));
         }
         // A download is held already: its handle keeps writers out.
         if (downloaded_ ? VerifyFileSignature(package_, signature, key_)
                         : VerifyHeldFileSignature(package_, signature, key_, held))
             return;
-        TraceLine(ProcessIdText() + " Internet setup: signature BAD: " + package_);
+        TraceLine(Concat({ProcessIdText(), " Internet setup: signature BAD: ", package_}));
         error_ = PageOr(kBadSignatureText);
     }
 
@@ -205,7 +205,7 @@ private:
 
     void Report() {
         if (error_.empty() || error_ == kCancelled) return;
-        TraceLine(ProcessIdText() + " ==== Internet setup failed: " + error_);
+        TraceLine(Concat({ProcessIdText(), " ==== Internet setup failed: ", error_}));
         SetRunExitCode(kExitSetupFailed);
         ShowError(kBoxWithHeading, error_, Text("Error", "Error"), running_.LangCharset(), Buttons());
     }

@@ -27,7 +27,7 @@ TempSpaceTexts DefaultTempSpaceTexts() {
 
 std::string TempDriveOf(const std::string& folder) {
     if (folder.empty()) return std::string();
-    return UpperCase(folder.substr(0, 1)) + ":";
+    return UpperCase({folder[0], ':'});
 }
 
 std::string TempSpaceQuestion(const TempSpaceTexts& texts, bool askBeforeExtract, const std::string& drive,
@@ -36,7 +36,7 @@ std::string TempSpaceQuestion(const TempSpaceTexts& texts, bool askBeforeExtract
     if (askBeforeExtract) message = texts.askBeforeExtract;
     if (required >= available) message = texts.shortOfSpace;
     if (message.empty()) return message;
-    message += texts.spaceRequired + texts.spaceAvailable + texts.continueQuestion;
+    message += Concat({texts.spaceRequired, texts.spaceAvailable, texts.continueQuestion});
     message = ReplaceText(message, "<DRIVE>", drive, 0, 0, false);
     message = ReplaceText(message, "<SPACE_REQ>", FormatMB(required), 0, 0, false);
     return ReplaceText(message, "<SPACE_AVAIL>", FormatMB(available), 0, 0, false);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "dialogs/standard_boxes_win.h"
 #include "package/package_file.h"
@@ -42,13 +43,13 @@ constexpr const char* kDiskPromptText = "Please insert <B>DISK #<DISK_NUM></B> a
 std::string Buttons(const TGFileInfo& package) { return package.LangText("BtnText", kDefaultButtons); }
 
 TempSpaceTexts SpaceTexts(const TGFileInfo& package) {
-    const TempSpaceTexts d = DefaultTempSpaceTexts();
-    TempSpaceTexts t;
-    t.askBeforeExtract = package.LangText("s2", d.askBeforeExtract);
-    t.shortOfSpace = package.LangText("s3", d.shortOfSpace);
-    t.spaceRequired = package.LangText("s4", d.spaceRequired);
-    t.spaceAvailable = package.LangText("s5", d.spaceAvailable);
-    t.continueQuestion = package.LangText("s6", d.continueQuestion);
+    static constexpr std::pair<const char*, std::string TempSpaceTexts::*> kKeys[] = {
+        {"s2", &TempSpaceTexts::askBeforeExtract}, {"s3", &TempSpaceTexts::shortOfSpace},
+        {"s4", &TempSpaceTexts::spaceRequired},    {"s5", &TempSpaceTexts::spaceAvailable},
+        {"s6", &TempSpaceTexts::continueQuestion},
+    };
+    TempSpaceTexts t = DefaultTempSpaceTexts();
+    for (const auto& [key, text] : kKeys) t.*text = package.LangText(key, t.*text);
     return t;
 }
 
@@ -85,7 +86,7 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
         return false;
     }
     const UnpackResult result = outcome.result;
-    TraceLine(ProcessIdText() + " ==== unpack result: " + UnpackResultName(result) + " ====");
+    TraceLine(Concat({ProcessIdText(), " ==== unpack result: ", UnpackResultName(result), " ===="}));
     // Whatever did not end complete leaves nothing behind; the unpacker
     // has returned, so nothing writes into the folder any more.
     if (result != UnpackResult::Complete) DeleteTree(tempFolder, true);

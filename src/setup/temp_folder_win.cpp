@@ -59,7 +59,8 @@ FreshFolder Verdict(const std::string& folder) {
 // something else holds its name.
 std::string MadeOrEmpty(const std::string& folder) {
     if (MakeFreshTempFolder(folder) != FreshFolder::Refused) return folder;
-    TraceLine(ProcessIdText() + " ==== temp folder refused: " + PathForText(folder) + " is not a plain folder of this setup");
+    TraceLine(Concat({ProcessIdText(), " ==== temp folder refused: ", PathForText(folder),
+                      " is not a plain folder of this setup"}));
     return std::string();
 }
 
@@ -125,7 +126,7 @@ ScopedTempFolder MakeSetupTempFolder() {
 
 ScopedTempFolder MakeAltTempFolder() {
     if (g_altTempBase.empty()) return ScopedTempFolder();
-    return ScopedTempFolder(MadeOrEmpty(g_altTempBase + "_" + RandomSuffix()));
+    return ScopedTempFolder(MadeOrEmpty(Concat({g_altTempBase, "_", RandomSuffix()})));
 }
 
 bool FindBetterTempDrive() {
@@ -133,10 +134,10 @@ bool FindBetterTempDrive() {
     double freeBytes[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) freeBytes[i] = ProbeDrive(char('C' + i));
     const std::string temp = TempFolder(true);
-    const char tempLetter = temp.empty() ? '\0' : UpperCase(temp.substr(0, 1))[0];
+    const char tempLetter = temp.empty() ? '\0' : UpperCase({temp[0]})[0];
     const char best = BestTempDrive(tempLetter, freeBytes);
     if (best != tempLetter) {
-        g_altTempBase = std::string(1, best) + ":\\TEMP";
+        g_altTempBase = {best, ':', '\\', 'T', 'E', 'M', 'P'};
         if (FolderExists(g_altTempBase)) g_altTempBase += "\\TEMP";
     }
     return !g_altTempBase.empty();

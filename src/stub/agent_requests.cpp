@@ -1,6 +1,7 @@
 #include "stub/agent_requests.h"
 
 #include "util/text/field_list.h"
+#include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 #include "window/private_messages.h"
 
@@ -22,24 +23,25 @@ std::vector<AgentRequest> AgentRequestsFor(const AgentSwitches& switches, const 
                                            bool xCopyFileExists, bool xExeWasRunning) {
     std::vector<AgentRequest> requests;
     if (!xCopyFileExists) return requests;
-    const std::string to = " to: " + xCopyPath;
+    const std::string_view to = xCopyPath;
 
     if (switches.stop)
-        requests.push_back(Request(wm_ShutDown, uint32_t(*switches.stop), 0, "PostProcessMessage(wm_ShutDown)" + to));
+        requests.push_back(
+            Request(wm_ShutDown, uint32_t(*switches.stop), 0, Concat({"PostProcessMessage(wm_ShutDown) to: ", to})));
 
     if (!switches.wmMsg.empty()) {
         const std::string fields = Enclose(switches.wmMsg, ':', false);
         const int64_t window = FieldList::GetInt64(fields, 0, 0);
         const int64_t message = FieldList::GetInt64(fields, 1, 0);
         requests.push_back(Request(wm_LocalMsg, uint32_t(window), int32_t(message),
-                                   "PostProcessMessage(wm_LocalMsg)" + to + " - " + fields));
+                                   Concat({"PostProcessMessage(wm_LocalMsg) to: ", to, " - ", fields})));
     }
 
     if (switches.test) {
         const int64_t test = *switches.test;
         requests.push_back(Request(wm_AgentMsg, AgentCmdCheckNow, int32_t(test),
-                                   "PostProcessMessage(wm_AgentMsg)" + to + " - AU_PerformUpdateCycle (" +
-                                       std::to_string(test) + ")"));
+                                   Concat({"PostProcessMessage(wm_AgentMsg) to: ", to, " - AU_PerformUpdateCycle (",
+                                           IntToStr(test), ")"})));
         if (!xExeWasRunning && test > 0)
             requests.push_back(Request(wm_ShutDown, TestCopyShutdownTicks, 0, std::string()));
     }

@@ -12,6 +12,7 @@
 #include "util/process/cmdline.h"
 #include "util/process/process_start_win.h"
 #include "util/text/encoding.h"
+#include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/last_error_win.h"
 
@@ -23,8 +24,8 @@ void ReportRelaunchFailed(const std::string& copy, const char* what) {
     // Before anything else sets the system's error code anew.
     const std::string cause = LastErrorText();
     const std::string shown = PathForText(copy);
-    TraceLine(ProcessIdText() + " ==== span relaunch failed: " + shown + " - " + cause);
-    ReportSetupError(RunPackage(), shown + "<P><P>" + what + "<P><P>" + cause);
+    TraceLine(Concat({ProcessIdText(), " ==== span relaunch failed: ", shown, " - ", cause}));
+    ReportSetupError(RunPackage(), Concat({shown, "<P><P>", what, "<P><P>", cause}));
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ void RunSpanRelaunch() {
         return;
     }
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
-    TraceLine(ProcessIdText() + " ==== span relaunch >>" + PathForText(commandLine) + "<<");
+    TraceLine(Concat({ProcessIdText(), " ==== span relaunch >>", PathForText(commandLine), "<<"}));
     if (!StartProcess(copy, commandLine, SW_HIDE)) {
         ReportRelaunchFailed(copy, "Unable to start the setup!");
         return;

@@ -123,7 +123,7 @@ std::string ExpandFolders(VariableSource& s, std::string t, const std::string& s
     if (PosText("<RunTimeDir_", t) > 0) {
         // The run-time folder slots have no definition in this program.
         for (int n = 1; n <= 8; ++n) {
-            const std::string name = "<RunTimeDir_" + IntToStr(n) + ">";
+            const std::string name = Concat({"<RunTimeDir_", IntToStr(n), ">"});
             Replace(t, s, {name.c_str(), Empty}, sep);
         }
     }
@@ -137,13 +137,13 @@ std::string ExpandFolders(VariableSource& s, std::string t, const std::string& s
     Remove(t, "<AbsoluteDir>");
     for (const Variable& v : kWindowsFolders) Replace(t, s, v, sep);
     for (const Variable& v : kDriveFolders)
-        t = ReplaceIfPresent(t, std::string("<") + v.name + "Drive>", [&] { return v.value(s).substr(0, 3); }, "");
+        t = ReplaceIfPresent(t, Concat({"<", v.name, "Drive>"}), [&] { return v.value(s).substr(0, 3); }, "");
     for (const Variable& v : kDriveFolders)
-        t = ReplaceIfPresent(t, std::string("<") + v.name + "Disk>", [&] { return v.value(s).substr(0, 2); }, "");
+        t = ReplaceIfPresent(t, Concat({"<", v.name, "Disk>"}), [&] { return v.value(s).substr(0, 2); }, "");
     for (const Variable& v : kOtherFolders) Replace(t, s, v, sep);
     for (int i = 0; i < SpecialFolderCount; ++i) {
         const auto which = static_cast<SpecialFolder>(i);
-        t = ReplaceIfPresent(t, std::string("<") + SpecialFolderName(which) + ">",
+        t = ReplaceIfPresent(t, Concat({"<", SpecialFolderName(which), ">"}),
                              [&] { return SpecialFolderPath(s, which, false); }, sep);
     }
     return t;

@@ -11,11 +11,6 @@ using namespace shell_folder_id;
 // The folder part without its trailing backslash.
 std::string Parent(const std::string& path) { return TrailingBackslashRule(ExtractFilePath(path), false); }
 
-// A subfolder; a drive root as the base ("C:\") gives "C:\name".
-std::string Sub(const std::string& base, const std::string& name) {
-    return base.empty() ? std::string() : TrailingBackslashRule(base, true) + name;
-}
-
 bool Usable(ShellFolderSource& s, const std::string& path) { return !path.empty() && s.FolderExists(path); }
 
 // The shell's answers without a trailing backslash, so that the parent of
@@ -51,8 +46,8 @@ std::string Or(ShellFolderSource& s, const std::string& first, Fallback fallback
 // subfolder of all users' folder.
 std::string UserOrAllUsers(ShellFolderSource& s, const std::string& shellAnswer, const char* sub) {
     return Or(s, shellAnswer, [&] {
-        const std::string user = Sub(UserDir(s), sub);
-        return Usable(s, user) ? user : Sub(AllUsersDir(s), sub);
+        const std::string user = SubFolder(UserDir(s), sub);
+        return Usable(s, user) ? user : SubFolder(AllUsersDir(s), sub);
     });
 }
 
@@ -65,12 +60,12 @@ std::string Resolve(ShellFolderSource& s, SpecialFolder which) {
         return Usable(s, p) ? p : ProfileFallback(s);
     }
     case SpecialFolder::MyDocumentsDir:
-        return Or(s, PathQuery(s, Personal), [&] { return Sub(ProfileFallback(s), "My Documents"); });
+        return Or(s, PathQuery(s, Personal), [&] { return SubFolder(ProfileFallback(s), "My Documents"); });
     case SpecialFolder::UserAppDataDir:
-        return Or(s, PathQuery(s, AppData), [&] { return Sub(ProfileFallback(s), "Application Data"); });
+        return Or(s, PathQuery(s, AppData), [&] { return SubFolder(ProfileFallback(s), "Application Data"); });
     case SpecialFolder::UserLocalAppDataDir:
         return Or(s, PathQuery(s, LocalAppData),
-                  [&] { return Sub(ProfileFallback(s), "Application Data"); });
+                  [&] { return SubFolder(ProfileFallback(s), "Application Data"); });
     case SpecialFolder::UserStartMenuDir:
         return UserOrAllUsers(s, FolderQuery(s, StartMenu), "Start Menu");
     case SpecialFolder::UserStartProgramMenuDir:
@@ -81,15 +76,15 @@ std::string Resolve(ShellFolderSource& s, SpecialFolder which) {
         return AllUsersDir(s);
     case SpecialFolder::AllUsersAppDataDir:
         return Or(s, PathQuery(s, CommonAppData),
-                  [&] { return Sub(Windows(s), "Application Data"); });
+                  [&] { return SubFolder(Windows(s), "Application Data"); });
     case SpecialFolder::AllUsersDocumentsDir:
-        return Or(s, PathQuery(s, CommonDocuments), [&] { return Sub(Windows(s), "Documents"); });
+        return Or(s, PathQuery(s, CommonDocuments), [&] { return SubFolder(Windows(s), "Documents"); });
     case SpecialFolder::AllUsersStartMenuDir:
-        return Or(s, FolderQuery(s, CommonStartMenu), [&] { return Sub(AllUsersDir(s), "Start Menu"); });
+        return Or(s, FolderQuery(s, CommonStartMenu), [&] { return SubFolder(AllUsersDir(s), "Start Menu"); });
     case SpecialFolder::AllUsersStartProgramMenuDir:
-        return Or(s, FolderQuery(s, CommonPrograms), [&] { return Sub(AllUsersDir(s), "Start Menu\\Programs"); });
+        return Or(s, FolderQuery(s, CommonPrograms), [&] { return SubFolder(AllUsersDir(s), "Start Menu\\Programs"); });
     case SpecialFolder::AllUsersDesktopDir:
-        return Or(s, FolderQuery(s, CommonDesktopDirectory), [&] { return Sub(AllUsersDir(s), "Desktop"); });
+        return Or(s, FolderQuery(s, CommonDesktopDirectory), [&] { return SubFolder(AllUsersDir(s), "Desktop"); });
     }
     return std::string();
 }
@@ -112,10 +107,14 @@ std::string ProfileFallback(ShellFolderSource& s) {
     const std::string owner = Trim(s.RegisteredOwner());
     // Without an owner the path would name the "Profiles" folder itself.
     if (!owner.empty()) {
-        const std::string profile = Sub(windows, "Profiles\\" + owner);
+        const std::string profile = SubFolder(windows, "Profiles\\" + owner);
         if (Usable(s, profile)) return profile;
     }
     return windows;
+}
+
+std::string SubFolder(const std::string& base, std::string_view name) {
+    return base.empty() ? std::string() : Concat({TrailingBackslashRule(base, true), name});
 }
 
 std::string SpecialFolderPath(ShellFolderSource& source, SpecialFolder which, bool trailing) {
