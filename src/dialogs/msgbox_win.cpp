@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialogs/box_parts_win.h"
 #include "dialogs/modal_loop_win.h"
 #include "dialogs/msgbox_keys_win.h"
 #include "dialogs/msgbox_markup.h"
@@ -15,9 +16,6 @@
 namespace kv {
 namespace {
 
-const char kRichEditLibrary[] = "RICHED32.DLL";
-const char kRichEditClass[] = "RICHEDIT";  // Rich Edit 1.0
-
 // The process's own reference, taken by the first box and kept until the
 // program ends; each box holds one more while it is open.
 ModuleHandle g_richEditLibrary;
@@ -29,23 +27,9 @@ void HoldRichEditLibrary() {
     if (reinterpret_cast<uintptr_t>(library.get()) > 32) g_richEditLibrary = std::move(library);
 }
 
-FontHandle CreateBoxFont() {
+FontHandle CreateMessageFont() {
     const MsgBoxFontSettings settings = MessageBoxFont();
-    return FontHandle(CreateFontA(-PointsToPixels(settings.points), 0, 0, 0, 0, FALSE, FALSE, FALSE,
-                                  BYTE(settings.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  DEFAULT_QUALITY, FF_SWISS, settings.name.c_str()));
-}
-
-bool RegisterBoxClass(HINSTANCE instance) {
-    WNDCLASSA wc{};
-    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = MsgBoxWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kMsgBoxClassName;
-    // A box opened while another is open finds the class registered.
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return CreateBoxFont(-PointsToPixels(settings.points), settings.name.c_str(), settings.charset);
 }
 
 HICON IconFor(uint32_t style, HINSTANCE instance) {
@@ -74,34 +58,23 @@ HWND CreateTextControl(MsgBoxState& state, uint32_t style, const ConvertedMarkup
     const DWORD exStyle = (style & kMsgBoxRtlReading) ? WS_EX_RTLREADING : 0;
     const DWORD ctlStyle = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_WANTRETURN |
                            ((style & kMsgBoxRightAligned) ? ES_RIGHT : 0);
-    HWND text = CreateWindowExA(exStyle, kRichEditClass, "", ctlStyle, 86, 30, 100, 13, state.box, nullptr,
-                                instance, nullptr);
-    const bool rich = text != nullptr;
-    if (!rich)
-        text = CreateWindowExA(exStyle, "EDIT", "", ctlStyle, 86, 30, 100, 13, state.box, nullptr, instance, nullptr);
-    state.text = text;
-    if (text == nullptr) return nullptr;
+    return CreateReadOnlyText(state.box, exStyle, ctlStyle, BoxRect{86, 30, 100, 13}, state.font.get(),
+                              markup.text.c_str(), instance, state.text);
+}
 
-    if (rich) {
-        SendMessageA(text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
-        SendMessageA(text, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));
+// Bold where the markup asks for it; Rich Edit only.
+void MarkBold(HWND text, const ConvertedMarkup& markup) {
+    for (const BoldRange& range : markup.bold) {
+        CHARRANGE selection{range.start - 1, range.end - 1};
+        SendMessageA(text, EM_EXSETSEL, 0, LPARAM(&selection));
+        CHARFORMATA format{};
+        format.cbSize = sizeof(format);
+        format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+        format.dwEffects = CFE_BOLD;
+        SendMessageA(text, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
     }
-    SendMessageA(text, WM_SETFONT, WPARAM(state.font.get()), FALSE);
-    SetWindowTextA(text, markup.text.c_str());
-    if (rich) {
-        for (const BoldRange& range : markup.bold) {
-            CHARRANGE selection{range.start - 1, range.end - 1};
-            SendMessageA(text, EM_EXSETSEL, 0, LPARAM(&selection));
-            CHARFORMATA format{};
-            format.cbSize = sizeof(format);
-            format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
-            format.dwEffects = CFE_BOLD;
-            SendMessageA(text, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
-        }
-        CHARRANGE start{0, 0};
-        SendMessageA(text, EM_EXSETSEL, 0, LPARAM(&start));
-    }
-    return text;
+    CHARRANGE start{0, 0};
+    SendMessageA(text, EM_EXSETSEL, 0, LPARAM(&start));
 }
 
 // Sizes the text control to its text: the estimate first, then, for bold
@@ -157,12 +130,9 @@ void CreateButtons(MsgBoxState& state, uint32_t style, HINSTANCE instance) {
     const int defaultIndex = MsgBoxDefaultIndex(style, count);
     for (int i = 0; i < count; ++i) {
         const BoxRect r = MsgBoxButtonRect(client.right, client.bottom, count, i);
-        const HWND button = CreateWindowExA(0, "Button", state.buttons[size_t(i)].caption.c_str(),
-                                            WS_CHILD | WS_VISIBLE, r.left, r.top, r.width, r.height, state.box,
-                                            nullptr, instance, nullptr);
+        const MsgBoxButton& b = state.buttons[size_t(i)];
+        const HWND button = CreateBoxButton(state.box, b.caption.c_str(), r, state.font.get(), b.result, instance);
         if (button == nullptr) break;
-        SendMessageA(button, WM_SETFONT, WPARAM(state.font.get()), FALSE);
-        SetWindowLongPtrA(button, GWLP_USERDATA, state.buttons[size_t(i)].result);
         state.slots[i] = button;
     }
     for (int i = 0; i < count && state.slots[i] != nullptr; ++i)
@@ -191,9 +161,10 @@ int RichMessageBox(HWND owner, const std::string& text, const std::string& title
     state.buttons = MsgBoxButtons(style, captions);
 
     const HINSTANCE instance = GetModuleHandleA(nullptr);
-    state.font = CreateBoxFont();
+    state.font = CreateMessageFont();
     const ModuleHandle boxLibrary = LoadSystemLibrary(kRichEditLibrary);
-    if (!RegisterBoxClass(instance) ||
+    // A box opened while another is open finds the class registered.
+    if (!RegisterBoxClass(instance, MsgBoxWindowProc, kMsgBoxClassName) ||
         CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, kMsgBoxClassName, title.c_str(),
                         WS_VISIBLE | WS_CAPTION | WS_SYSMENU, -100, -100, 10, 10, owner, nullptr, instance,
                         &state) == nullptr) {
@@ -209,7 +180,9 @@ int RichMessageBox(HWND owner, const std::string& text, const std::string& title
     if (HWND control = CreateTextControl(state, style, markup, instance)) {
         char className[16] = {};
         GetClassNameA(control, className, sizeof(className));
-        SizeTextControl(state, markup, lstrcmpiA(className, kRichEditClass) == 0);
+        const bool rich = lstrcmpiA(className, kRichEditClass) == 0;
+        if (rich) MarkBold(control, markup);
+        SizeTextControl(state, markup, rich);
     }
     PlaceBox(state, markup.text);
     state.icon = IconFor(style, instance);
