@@ -113,12 +113,11 @@ public:
     }
 
 private:
-    std::string Text(const char* key, const char* def) const { return running_.LangText(key, def); }
+    std::string Text(const char* key, const char* def) const { return PackageText(running_, key, def); }
 
     // The question, the connection test and the download.
     void Fetch() {
-        SetMainStatus(Text("s10", kDownloadingText), running_.LangFontName(), running_.LangCharset(),
-                      running_.LangFontSize());
+        ShowPackageStatus(running_, "s10", kDownloadingText);
         if (running_.AskBeforeDownload() && !hidden_ &&
             !AskYesNo(kBoxWithHeading, DownloadQuestion(Text("s11", kDownloadQuestionText), running_.DownloadSize()),
                       Text("Confirm", "Confirm"), 0, running_.LangCharset(), Buttons()))

@@ -40,7 +40,7 @@ constexpr const char* kDefaultButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ig
 constexpr const char* kBadCrcText = "Bad CRC!<P>This indicates that your setup file might be corrupted...";
 constexpr const char* kDiskPromptText = "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue";
 
-std::string Buttons(const TGFileInfo& package) { return package.LangText("BtnText", kDefaultButtons); }
+std::string Buttons(const TGFileInfo& package) { return PackageText(package, "BtnText", kDefaultButtons); }
 
 TempSpaceTexts SpaceTexts(const TGFileInfo& package) {
     static constexpr std::pair<const char*, std::string TempSpaceTexts::*> kKeys[] = {
@@ -61,8 +61,9 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
     options.packagePath = packagePath;
     options.destDir = tempFolder;
     options.agentName = agentName;
-    options.diskPrompt = package.LangText("s8", kDiskPromptText);
-    const DiskQuestionLook look{package.LangText("Attention", "Attention"), Buttons(package), package.LangCharset()};
+    options.diskPrompt = PackageText(package, "s8", kDiskPromptText);
+    const DiskQuestionLook look{PackageText(package, "Attention", "Attention"), Buttons(package),
+                                package.LangCharset()};
     if (foreground) ShowMainWindow();
     WaitMs(1, kSettleMs);
 
@@ -116,14 +117,14 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
 }  // namespace
 
 void ReportSetupFailed(const TGFileInfo& package, const std::string& detail) {
-    std::string text = package.LangText("s7", kBadCrcText);
+    std::string text = PackageText(package, "s7", kBadCrcText);
     if (!detail.empty()) text += "<P><P>" + detail;
     ReportSetupError(package, text);
 }
 
 void ReportSetupError(const TGFileInfo& package, const std::string& text) {
     SetRunExitCode(kExitSetupFailed);
-    ShowError(kBoxWithHeading, text, package.LangText("Error", "Error"), package.LangCharset(), Buttons(package));
+    ShowError(kBoxWithHeading, text, PackageText(package, "Error", "Error"), package.LangCharset(), Buttons(package));
 }
 
 bool ConfirmTempSpace(const std::string& tempFolder, const TGFileInfo& package) {
@@ -131,7 +132,7 @@ bool ConfirmTempSpace(const std::string& tempFolder, const TGFileInfo& package) 
                                                   TempDriveOf(tempFolder), package.SpaceRequired(tempFolder),
                                                   DiskFree(tempFolder));
     if (message.empty()) return true;
-    return AskYesNo(kBoxWithHeading, message, package.LangText("Confirm", "Confirm"), 0, package.LangCharset(),
+    return AskYesNo(kBoxWithHeading, message, PackageText(package, "Confirm", "Confirm"), 0, package.LangCharset(),
                     Buttons(package));
 }
 
@@ -146,8 +147,7 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     }
     const TGFileInfo package(packagePath);
     if (package.ShowActivityBar()) ShowActivityBar();
-    SetMainStatus(package.LangText("s1", "Extracting Files..."), package.LangFontName(), package.LangCharset(),
-                  package.LangFontSize());
+    ShowPackageStatus(package, "s1", "Extracting Files...");
 
     // A folder on a roomier drive, made for this run only and removed with
     // everything in it on the way out.
@@ -168,6 +168,15 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
         handedOver = ExtractAndStart(folder, packagePath, agentName, foreground, extraArguments, package);
     }
     return handedOver;
+}
+
+std::string PackageText(const TGFileInfo& package, const char* key, const char* def) {
+    return package.LangText(key, def);
+}
+
+void ShowPackageStatus(const TGFileInfo& package, const char* key, const char* def) {
+    SetMainStatus(PackageText(package, key, def), package.LangFontName(), package.LangCharset(),
+                  package.LangFontSize());
 }
 
 SetupFlowScope::SetupFlowScope() {

@@ -29,7 +29,7 @@ void OnTimer() {
 
 MainWindowLook LookOf(const TGFileInfo& package) {
     MainWindowLook look;
-    look.caption = package.LangText("s0", DefaultMainCaption);
+    look.caption = PackageText(package, "s0", DefaultMainCaption);
     look.charset = package.LangCharset();
     look.fontName = package.LangFontName();
     look.fontSize = package.LangFontSize();

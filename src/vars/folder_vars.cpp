@@ -1,5 +1,7 @@
 #include "vars/folder_vars.h"
 
+#include <utility>
+
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
@@ -136,10 +138,13 @@ std::string ExpandFolders(VariableSource& s, std::string t, const std::string& s
     for (const Variable& v : kShortNameFolders) Replace(t, s, v, sep);
     Remove(t, "<AbsoluteDir>");
     for (const Variable& v : kWindowsFolders) Replace(t, s, v, sep);
-    for (const Variable& v : kDriveFolders)
-        t = ReplaceIfPresent(t, Concat({"<", v.name, "Drive>"}), [&] { return v.value(s).substr(0, 3); }, "");
-    for (const Variable& v : kDriveFolders)
-        t = ReplaceIfPresent(t, Concat({"<", v.name, "Disk>"}), [&] { return v.value(s).substr(0, 2); }, "");
+    // All drives ("C:\\") first, then all disks ("C:").
+    static constexpr std::pair<const char*, size_t> kDriveForms[] = {{"Drive>", 3}, {"Disk>", 2}};
+    for (const auto& form : kDriveForms) {
+        for (const Variable& v : kDriveFolders)
+            t = ReplaceIfPresent(t, Concat({"<", v.name, form.first}), [&] { return v.value(s).substr(0, form.second); },
+                                 "");
+    }
     for (const Variable& v : kOtherFolders) Replace(t, s, v, sep);
     for (int i = 0; i < SpecialFolderCount; ++i) {
         const auto which = static_cast<SpecialFolder>(i);
