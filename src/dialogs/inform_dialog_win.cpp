@@ -79,7 +79,7 @@ bool ShowDialog(HWND owner, const std::string& title, const std::string& buttonC
 
 bool OpenInformAddress(const std::string& address) {
     if (!IsWebAddress(address)) {
-        TraceLine("Inform: address refused, not an http or https address >" + address + "<");
+        TraceLine(std::string("Inform: address refused, not an http or https address >").append(address).append("<"));
         return false;
     }
     return ShellOpen(Trim(address), std::string(), SW_SHOWNORMAL);

@@ -26,8 +26,9 @@ std::string RemoveSwitch(const std::string& commandLine, std::string_view switch
     if (at == std::string::npos) return commandLine;
     size_t end = at + 1;
     while (end < commandLine.size() && commandLine[end] != '/') ++end;
-    const std::string_view line = commandLine;
-    return Concat({line.substr(0, at), line.substr(end)});
+    std::string kept = commandLine.substr(0, at);
+    kept.append(commandLine, end);
+    return kept;
 }
 
 std::string EngineProgramPath(const EngineLaunchInput& in) {
@@ -37,9 +38,9 @@ std::string EngineProgramPath(const EngineLaunchInput& in) {
 std::string EngineCommandLine(const EngineLaunchInput& in) {
     const EngineProgram engine = SplitEngineCommand(in.engineCommand, in.extraArguments);
     std::string line = TrailingBackslashRule(in.tempFolder, true) + engine.program;
-    if (!engine.arguments.empty()) line += " " + engine.arguments;
-    line += " /TH_ID=" + in.token;
-    if (line.find("/OriginExe=") == std::string::npos) line += " /OriginExe=\"" + in.stubPath + "\"";
+    if (!engine.arguments.empty()) line.append(" ").append(engine.arguments);
+    line.append(" /TH_ID=").append(in.token);
+    if (line.find("/OriginExe=") == std::string::npos) line.append(" /OriginExe=\"").append(in.stubPath).append("\"");
     if (in.autoUpdateProgram) line += " /AutoUpdateProg";
     // These two belong to the stub's relaunch and never reach the engine.
     line = RemoveSwitch(line, "/SpanCdLvl=");

@@ -65,7 +65,7 @@ void WriteAgentProgram(const std::string& tempFolder, const std::string& agentNa
         return;
     }
     if (tempFolder.empty()) return;
-    const std::string stub = CommandLineProgramPath();
+    const std::string& stub = CommandLineProgramPath();
     const std::string target = Concat({tempFolder, "\\", name});
     // A stub file that cannot be read whole gives no agent program at all:
     // an empty one would be installed and fail at its first start.
@@ -132,8 +132,8 @@ private:
         // The address may name a path on the server; what is written stays
         // in the setup's own folder, which only this setup can write.
         const std::string name = ExtractFileName(ReplaceChar(fileName_, '/', '\\'));
-        if (error_.empty() && !IsPlainFileName(name)) error_ = kBadFileNameText + fileName_;
-        package_ = tempFolder_ + "\\" + name;
+        if (error_.empty() && !IsPlainFileName(name)) error_.assign(kBadFileNameText).append(fileName_);
+        package_.assign(tempFolder_).append("\\").append(name);
         const HWND owner = hidden_ ? nullptr : MainWindowHandle();
         TProgBar& bar = SharedProgBar(MainProgress);
         if (error_.empty()) {
@@ -142,7 +142,7 @@ private:
             // incomplete one left it alone, so it must not be run.
             downloaded_ = HTTP_DownloadFile_Incremental(owner, address_, package_, data, &bar, error_, &download_,
                                                         PartialPlace());
-            if (error_.empty() && !downloaded_) error_ = kIncompleteDownloadText + address_ + ".";
+            if (error_.empty() && !downloaded_) error_.assign(kIncompleteDownloadText).append(address_).append(".");
         }
         WaitMs(0, kBarSettleMs);
         ResetMainProgress(kEmptyBarSteps);
@@ -243,7 +243,7 @@ void RunInternetSetup(const std::string& tempFolder, const std::string& agentNam
     const std::string fileName = running.DownloadFileName();
     if (!running.AlwaysDownload() && FileExists(LocalPackagePath(ProgramFolder(false), fileName)))
         source = ProgramFolder(false);
-    TraceLine(ProcessIdText() + " ==== Internet setup: " + PackageAddress(source, fileName));
+    TraceLine(std::string(ProcessIdText()).append(" ==== Internet setup: ").append(PackageAddress(source, fileName)));
     DownloadRun(running, tempFolder, source, fileName).Run();
 }
 

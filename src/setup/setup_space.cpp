@@ -43,7 +43,9 @@ std::string TempSpaceQuestion(const TempSpaceTexts& texts, bool askBeforeExtract
 }
 
 std::string SetupTempFolderName(const std::string& tempFolder, uint32_t dosDateTime) {
-    return TrailingBackslashRule(tempFolder, true) + "SETUP_" + IntToStr(dosDateTime & 0xFFFFu);
+    std::string name = TrailingBackslashRule(tempFolder, true);
+    name.append("SETUP_").append(IntToStr(dosDateTime & 0xFFFFu));
+    return name;
 }
 
 }  // namespace kv

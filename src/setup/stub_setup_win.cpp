@@ -118,7 +118,7 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
 
 void ReportSetupFailed(const TGFileInfo& package, const std::string& detail) {
     std::string text = PackageText(package, "s7", kBadCrcText);
-    if (!detail.empty()) text += "<P><P>" + detail;
+    if (!detail.empty()) text.append("<P><P>").append(detail);
     ReportSetupError(package, text);
 }
 
@@ -141,7 +141,7 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     // A file cut short lost its trailer, and with it every setting and
     // text: nothing of what its last bytes decode to may be used.
     if (ClassifyPackageFile(packagePath) == PackageFileKind::Damaged) {
-        TraceLine(ProcessIdText() + " ==== damaged package file: " + PathForText(packagePath));
+        TraceLine(std::string(ProcessIdText()).append(" ==== damaged package file: ").append(PathForText(packagePath)));
         ReportSetupFailed(TGFileInfo(std::string()), std::string());
         return false;
     }
@@ -157,7 +157,7 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
         alternative = MakeAltTempFolder();
         folder = alternative.Path();
     }
-    TraceLine("========= ForegroundOp=" + BoolText(foreground) + " ==========");
+    TraceLine(std::string("========= ForegroundOp=").append(BoolText(foreground)).append(" =========="));
 
     bool handedOver = false;
     if (folder.empty()) {
@@ -200,7 +200,7 @@ void RunSetupFlow() {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
         const std::string packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
-        TraceLine(ProcessIdText() + " ==== setup flow: " + PathForText(packagePath));
+        TraceLine(std::string(ProcessIdText()).append(" ==== setup flow: ").append(PathForText(packagePath)));
         ExtractAndRunEngine(flow.TempFolder(), packagePath, agentName, !hidden, ArgumentText());
     }
 }

@@ -35,7 +35,7 @@ double ProbeDrive(char letter) {
     const std::string root = std::string(1, letter) + ":\\";
     if (GetDriveTypeW(WidePath(root).c_str()) != DRIVE_FIXED) return 0;
     std::string probe = root + "TEMP";
-    if (FolderExists(probe)) probe += "\\TEMP" + RandomSuffix();
+    if (FolderExists(probe)) probe.append("\\TEMP").append(RandomSuffix());
     // Only a folder made here is written to and deleted again.
     if (MakeFreshTempFolder(probe) != FreshFolder::Made) return 0;
     WriteFileText(probe + "\\~aa.tmp", "aa", 0, false);

@@ -8,13 +8,9 @@
 namespace kv {
 namespace {
 
-AgentRequest Request(uint32_t message, uint32_t wParam, int32_t lParam, std::string logLine) {
-    AgentRequest r;
-    r.message = message;
-    r.wParam = wParam;
-    r.lParam = lParam;
-    r.logLine = std::move(logLine);
-    return r;
+void Add(std::vector<AgentRequest>& requests, uint32_t message, uint32_t wParam, int32_t lParam,
+         std::string logLine) {
+    requests.push_back(AgentRequest{message, wParam, lParam, std::move(logLine)});
 }
 
 }  // namespace
@@ -26,24 +22,22 @@ std::vector<AgentRequest> AgentRequestsFor(const AgentSwitches& switches, const 
     const std::string_view to = xCopyPath;
 
     if (switches.stop)
-        requests.push_back(
-            Request(wm_ShutDown, uint32_t(*switches.stop), 0, Concat({"PostProcessMessage(wm_ShutDown) to: ", to})));
+        Add(requests, wm_ShutDown, uint32_t(*switches.stop), 0, Concat({"PostProcessMessage(wm_ShutDown) to: ", to}));
 
     if (!switches.wmMsg.empty()) {
         const std::string fields = Enclose(switches.wmMsg, ':', false);
         const int64_t window = FieldList::GetInt64(fields, 0, 0);
         const int64_t message = FieldList::GetInt64(fields, 1, 0);
-        requests.push_back(Request(wm_LocalMsg, uint32_t(window), int32_t(message),
-                                   Concat({"PostProcessMessage(wm_LocalMsg) to: ", to, " - ", fields})));
+        Add(requests, wm_LocalMsg, uint32_t(window), int32_t(message),
+            Concat({"PostProcessMessage(wm_LocalMsg) to: ", to, " - ", fields}));
     }
 
     if (switches.test) {
         const int64_t test = *switches.test;
-        requests.push_back(Request(wm_AgentMsg, AgentCmdCheckNow, int32_t(test),
-                                   Concat({"PostProcessMessage(wm_AgentMsg) to: ", to, " - AU_PerformUpdateCycle (",
-                                           IntToStr(test), ")"})));
+        Add(requests, wm_AgentMsg, AgentCmdCheckNow, int32_t(test),
+            Concat({"PostProcessMessage(wm_AgentMsg) to: ", to, " - AU_PerformUpdateCycle (", IntToStr(test), ")"}));
         if (!xExeWasRunning && test > 0)
-            requests.push_back(Request(wm_ShutDown, TestCopyShutdownTicks, 0, std::string()));
+            Add(requests, wm_ShutDown, TestCopyShutdownTicks, 0, std::string());
     }
     return requests;
 }

@@ -31,7 +31,7 @@ void ReportRelaunchFailed(const std::string& copy, const char* what) {
 }  // namespace
 
 void RunSpanRelaunch() {
-    const std::string stub = CommandLineProgramPath();
+    const std::string& stub = CommandLineProgramPath();
     // Removed again unless the copy runs from it (the copy removes it at
     // its end).
     ScopedTempFolder owned = MakeSetupTempFolder();

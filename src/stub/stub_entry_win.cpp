@@ -85,7 +85,7 @@ void DoRunStubWin() {
 unsigned RunStubEntry() {
     const std::string& raw = RawCommandLine();
     const std::string& path = CommandLineProgramPath();
-    TraceLine(ProcessIdText() + " ==== STUB START ====> " + PathForText(raw) + "<");
+    TraceLine(std::string(ProcessIdText()).append(" ==== STUB START ====> ").append(PathForText(raw)).append("<"));
 
     OpenRunPackage(path);
     SetRunLogEnabled(ThisIs_AutoUpdateProg() && RunPackage().AgentLogEnabled());
@@ -101,7 +101,7 @@ unsigned RunStubEntry() {
     DoRunStubWin();
 
     FreeRunPackage();
-    TraceLine(ProcessIdText() + " ==== STUB END ====> " + PathForText(raw) + "<");
+    TraceLine(std::string(ProcessIdText()).append(" ==== STUB END ====> ").append(PathForText(raw)).append("<"));
     TraceLine("");
     LogLine("=== EXIT === " + PathForText(path));
     LogLine("");

@@ -6,7 +6,9 @@
 namespace kv {
 
 std::string XCopyPath(const std::string& plainAgentPath) {
-    return ExtractFilePath(plainAgentPath) + "X_" + ExtractFileName(plainAgentPath);
+    std::string path = ExtractFilePath(plainAgentPath);
+    path.append("X_").append(ExtractFileName(plainAgentPath));
+    return path;
 }
 
 std::string XCopyArguments(const std::string& transient, const std::string& delay) {
