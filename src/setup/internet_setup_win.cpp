@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "dialogs/standard_boxes_win.h"
 #include "inet/download_abort.h"
 #include "inet/html_error_page.h"
 #include "inet/http_connect_win.h"
@@ -18,7 +17,6 @@
 #include "package/run_package.h"
 #include "package/signed_file.h"
 #include "package/unpack.h"
-#include "setup/exit_code.h"
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
 #include "util/files/file_date.h"
@@ -43,7 +41,6 @@
 namespace kv {
 namespace {
 
-constexpr const char* kDefaultButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 // After a transfer: the full bar stays a moment, then stands empty (ten
 // steps) until a second has passed.
 constexpr int64_t kBarSettleMs = 300;
@@ -119,14 +116,15 @@ private:
     void Fetch() {
         ShowPackageStatus(running_, "s10", kDownloadingText);
         if (running_.AskBeforeDownload() && !hidden_ &&
-            !AskYesNo(kBoxWithHeading, DownloadQuestion(Text("s11", kDownloadQuestionText), running_.DownloadSize()),
-                      Text("Confirm", "Confirm"), 0, running_.LangCharset(), Buttons()))
+            !AskPackageQuestion(running_, DownloadQuestion(Text("s11", kDownloadQuestionText), running_.DownloadSize())))
             error_ = kCancelled;
         // After the user's No there is nothing to test: the run ends
         // quietly whatever the connection.
         std::string systemText;
-        if (error_.empty() && !InternetConnected(systemText))
-            error_ = Text("s12", kNoConnectionText) + (systemText.empty() ? "" : "<P><P>" + systemText);
+        if (error_.empty() && !InternetConnected(systemText)) {
+            error_ = Text("s12", kNoConnectionText);
+            if (!systemText.empty()) error_.append("<P><P>").append(systemText);
+        }
 
         ClearDownloadAbortFlag();
         // The address may name a path on the server; what is written stays
@@ -204,12 +202,9 @@ private:
 
     void Report() {
         if (error_.empty() || error_ == kCancelled) return;
-        TraceLine(Concat({ProcessIdText(), " ==== Internet setup failed: ", error_}));
-        SetRunExitCode(kExitSetupFailed);
-        ShowError(kBoxWithHeading, error_, Text("Error", "Error"), running_.LangCharset(), Buttons());
+        TraceLine(std::string(ProcessIdText()).append(" ==== Internet setup failed: ").append(error_));
+        ReportSetupError(running_, error_);
     }
-
-    std::string Buttons() const { return Text("BtnText", kDefaultButtons); }
 
     const TGFileInfo& running_;
     const std::string tempFolder_;

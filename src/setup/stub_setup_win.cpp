@@ -131,8 +131,11 @@ bool ConfirmTempSpace(const std::string& tempFolder, const TGFileInfo& package) 
     const std::string message = TempSpaceQuestion(SpaceTexts(package), package.AskBeforeExtract(),
                                                   TempDriveOf(tempFolder), package.SpaceRequired(tempFolder),
                                                   DiskFree(tempFolder));
-    if (message.empty()) return true;
-    return AskYesNo(kBoxWithHeading, message, PackageText(package, "Confirm", "Confirm"), 0, package.LangCharset(),
+    return message.empty() || AskPackageQuestion(package, message);
+}
+
+bool AskPackageQuestion(const TGFileInfo& package, const std::string& question) {
+    return AskYesNo(kBoxWithHeading, question, PackageText(package, "Confirm", "Confirm"), 0, package.LangCharset(),
                     Buttons(package));
 }
 

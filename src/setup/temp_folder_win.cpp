@@ -38,8 +38,9 @@ double ProbeDrive(char letter) {
     if (FolderExists(probe)) probe.append("\\TEMP").append(RandomSuffix());
     // Only a folder made here is written to and deleted again.
     if (MakeFreshTempFolder(probe) != FreshFolder::Made) return 0;
-    WriteFileText(probe + "\\~aa.tmp", "aa", 0, false);
-    const double free = FileExists(probe + "\\~aa.tmp") ? DiskFree(probe) : 0;
+    const std::string file = probe + "\\~aa.tmp";
+    WriteFileText(file, "aa", 0, false);
+    const double free = FileExists(file) ? DiskFree(probe) : 0;
     DeleteTree(probe, false);
     return free > 0 ? free : 0;
 }

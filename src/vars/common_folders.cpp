@@ -13,7 +13,8 @@ bool Usable(VariableSource& s, const std::string& path) { return !path.empty() &
 std::string System16FolderFrom(VariableSource& s) {
     const std::string system = s.SystemFolder();
     const int at = LastPos("32", system);
-    const std::string without = at > 0 ? system.substr(0, size_t(at - 1)) + system.substr(size_t(at + 1)) : system;
+    std::string without = system;
+    if (at > 0) without.erase(size_t(at - 1), 2);
     if (Usable(s, without)) return TrailingBackslashRule(without, false);
     const std::string inWindows = SubFolder(s.WindowsFolder(), "System");
     if (Usable(s, inWindows)) return inWindows;
