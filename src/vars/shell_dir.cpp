@@ -36,19 +36,52 @@ std::string AllUsersDir(ShellFolderSource& s) {
     return Usable(s, p) ? p : Windows(s);
 }
 
-// The shell's answer when it exists, else `fallback`.
-template <typename Fallback>
-std::string Or(ShellFolderSource& s, const std::string& first, Fallback fallback) {
-    return Usable(s, first) ? first : fallback();
-}
+// Where a folder is looked for when the shell names none that exists:
+// the same subfolder of the user's profile, of the Windows folder, of all
+// users' folder, or of the user's folder when that exists and else of all
+// users' folder.
+enum class Base { Profile, Windows, AllUsers, UserThenAllUsers };
 
-// The subfolder of the user's folder when it exists, else the same
-// subfolder of all users' folder.
-std::string UserOrAllUsers(ShellFolderSource& s, const std::string& shellAnswer, const char* sub) {
-    return Or(s, shellAnswer, [&] {
+// The shell's answer for a special folder: through the folder-path query
+// (`createPath`, the folder created when missing) or the special-folder
+// query; when that gives no existing folder, `sub` in the base.
+struct Rule {
+    SpecialFolder which;
+    bool createPath;
+    int id;
+    Base base;
+    const char* sub;
+};
+
+constexpr Rule kRules[] = {
+    {SpecialFolder::MyDocumentsDir, true, Personal, Base::Profile, "My Documents"},
+    {SpecialFolder::UserAppDataDir, true, AppData, Base::Profile, "Application Data"},
+    {SpecialFolder::UserLocalAppDataDir, true, LocalAppData, Base::Profile, "Application Data"},
+    {SpecialFolder::UserStartMenuDir, false, StartMenu, Base::UserThenAllUsers, "Start Menu"},
+    {SpecialFolder::UserStartProgramMenuDir, false, Programs, Base::UserThenAllUsers, "Start Menu\\Programs"},
+    {SpecialFolder::UserDesktopDir, false, DesktopDirectory, Base::UserThenAllUsers, "Desktop"},
+    {SpecialFolder::AllUsersAppDataDir, true, CommonAppData, Base::Windows, "Application Data"},
+    {SpecialFolder::AllUsersDocumentsDir, true, CommonDocuments, Base::Windows, "Documents"},
+    {SpecialFolder::AllUsersStartMenuDir, false, CommonStartMenu, Base::AllUsers, "Start Menu"},
+    {SpecialFolder::AllUsersStartProgramMenuDir, false, CommonPrograms, Base::AllUsers, "Start Menu\\Programs"},
+    {SpecialFolder::AllUsersDesktopDir, false, CommonDesktopDirectory, Base::AllUsers, "Desktop"},
+};
+
+std::string FromBase(ShellFolderSource& s, Base base, const char* sub) {
+    switch (base) {
+    case Base::Profile:
+        return SubFolder(ProfileFallback(s), sub);
+    case Base::Windows:
+        return SubFolder(Windows(s), sub);
+    case Base::AllUsers:
+        break;
+    case Base::UserThenAllUsers: {
         const std::string user = SubFolder(UserDir(s), sub);
-        return Usable(s, user) ? user : SubFolder(AllUsersDir(s), sub);
-    });
+        if (Usable(s, user)) return user;
+        break;
+    }
+    }
+    return SubFolder(AllUsersDir(s), sub);
 }
 
 std::string Resolve(ShellFolderSource& s, SpecialFolder which) {
@@ -59,32 +92,15 @@ std::string Resolve(ShellFolderSource& s, SpecialFolder which) {
         const std::string p = ParentOfExisting(s, ParentOfExisting(s, PathQuery(s, Personal)));
         return Usable(s, p) ? p : ProfileFallback(s);
     }
-    case SpecialFolder::MyDocumentsDir:
-        return Or(s, PathQuery(s, Personal), [&] { return SubFolder(ProfileFallback(s), "My Documents"); });
-    case SpecialFolder::UserAppDataDir:
-        return Or(s, PathQuery(s, AppData), [&] { return SubFolder(ProfileFallback(s), "Application Data"); });
-    case SpecialFolder::UserLocalAppDataDir:
-        return Or(s, PathQuery(s, LocalAppData),
-                  [&] { return SubFolder(ProfileFallback(s), "Application Data"); });
-    case SpecialFolder::UserStartMenuDir:
-        return UserOrAllUsers(s, FolderQuery(s, StartMenu), "Start Menu");
-    case SpecialFolder::UserStartProgramMenuDir:
-        return UserOrAllUsers(s, FolderQuery(s, Programs), "Start Menu\\Programs");
-    case SpecialFolder::UserDesktopDir:
-        return UserOrAllUsers(s, FolderQuery(s, DesktopDirectory), "Desktop");
     case SpecialFolder::AllUsersDir:
         return AllUsersDir(s);
-    case SpecialFolder::AllUsersAppDataDir:
-        return Or(s, PathQuery(s, CommonAppData),
-                  [&] { return SubFolder(Windows(s), "Application Data"); });
-    case SpecialFolder::AllUsersDocumentsDir:
-        return Or(s, PathQuery(s, CommonDocuments), [&] { return SubFolder(Windows(s), "Documents"); });
-    case SpecialFolder::AllUsersStartMenuDir:
-        return Or(s, FolderQuery(s, CommonStartMenu), [&] { return SubFolder(AllUsersDir(s), "Start Menu"); });
-    case SpecialFolder::AllUsersStartProgramMenuDir:
-        return Or(s, FolderQuery(s, CommonPrograms), [&] { return SubFolder(AllUsersDir(s), "Start Menu\\Programs"); });
-    case SpecialFolder::AllUsersDesktopDir:
-        return Or(s, FolderQuery(s, CommonDesktopDirectory), [&] { return SubFolder(AllUsersDir(s), "Desktop"); });
+    default:
+        break;
+    }
+    for (const Rule& rule : kRules) {
+        if (rule.which != which) continue;
+        const std::string first = rule.createPath ? PathQuery(s, rule.id) : FolderQuery(s, rule.id);
+        return Usable(s, first) ? first : FromBase(s, rule.base, rule.sub);
     }
     return std::string();
 }

@@ -64,10 +64,11 @@ HWND CreateMainWindow(const std::string& className, const MainWindowLook& look) 
     if (!RegisterMainClass(className, instance)) return nullptr;
     MainState().loopEnded = false;
     const WindowOrigin at = CenterInWorkArea(MainWindowWidth, MainWindowHeight);
-    // The creation message builds the children from the look.
-    MainWindowLook params = look;
+    // The creation message builds the children from the look, which it
+    // only reads.
     return CreateWindowExA(0, className.c_str(), look.caption.c_str(), WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-                           at.left, at.top, MainWindowWidth, MainWindowHeight, nullptr, nullptr, instance, &params);
+                           at.left, at.top, MainWindowWidth, MainWindowHeight, nullptr, nullptr, instance,
+                           const_cast<MainWindowLook*>(&look));
 }
 
 void RunMainLoop() {
