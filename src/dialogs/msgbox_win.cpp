@@ -32,14 +32,12 @@ FontHandle CreateMessageFont() {
     return CreateBoxFont(-PointsToPixels(settings.points), settings.name.c_str(), settings.charset);
 }
 
+// The system's icon of styles 0x10 to 0x40, else the program's own.
 HICON IconFor(uint32_t style, HINSTANCE instance) {
-    switch (style & 0xF0) {
-    case 0x10: return LoadIcon(nullptr, IDI_HAND);
-    case 0x20: return LoadIcon(nullptr, IDI_QUESTION);
-    case 0x30: return LoadIcon(nullptr, IDI_EXCLAMATION);
-    case 0x40: return LoadIcon(nullptr, IDI_ASTERISK);
-    default: return LoadIconA(instance, "MainIcon");
-    }
+    static const LPCSTR kSystemIcons[] = {IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK};
+    const uint32_t kind = (style & 0xF0) >> 4;
+    if (kind >= 1 && kind <= 4) return LoadIconA(nullptr, kSystemIcons[kind - 1]);
+    return LoadIconA(instance, "MainIcon");
 }
 
 BoxExtent WindowExtent(HWND window) {

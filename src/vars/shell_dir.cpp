@@ -1,5 +1,7 @@
 #include "vars/shell_dir.h"
 
+#include <cstdint>
+
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 
@@ -40,31 +42,31 @@ std::string AllUsersDir(ShellFolderSource& s) {
 // the same subfolder of the user's profile, of the Windows folder, of all
 // users' folder, or of the user's folder when that exists and else of all
 // users' folder.
-enum class Base { Profile, Windows, AllUsers, UserThenAllUsers };
+enum class Base : uint8_t { Profile, Windows, AllUsers, UserThenAllUsers };
 
 // The shell's answer for a special folder: through the folder-path query
 // (`createPath`, the folder created when missing) or the special-folder
 // query; when that gives no existing folder, `sub` in the base.
 struct Rule {
-    SpecialFolder which;
+    uint8_t which;  // a SpecialFolder
     bool createPath;
-    int id;
+    uint8_t id;
     Base base;
     const char* sub;
 };
 
 constexpr Rule kRules[] = {
-    {SpecialFolder::MyDocumentsDir, true, Personal, Base::Profile, "My Documents"},
-    {SpecialFolder::UserAppDataDir, true, AppData, Base::Profile, "Application Data"},
-    {SpecialFolder::UserLocalAppDataDir, true, LocalAppData, Base::Profile, "Application Data"},
-    {SpecialFolder::UserStartMenuDir, false, StartMenu, Base::UserThenAllUsers, "Start Menu"},
-    {SpecialFolder::UserStartProgramMenuDir, false, Programs, Base::UserThenAllUsers, "Start Menu\\Programs"},
-    {SpecialFolder::UserDesktopDir, false, DesktopDirectory, Base::UserThenAllUsers, "Desktop"},
-    {SpecialFolder::AllUsersAppDataDir, true, CommonAppData, Base::Windows, "Application Data"},
-    {SpecialFolder::AllUsersDocumentsDir, true, CommonDocuments, Base::Windows, "Documents"},
-    {SpecialFolder::AllUsersStartMenuDir, false, CommonStartMenu, Base::AllUsers, "Start Menu"},
-    {SpecialFolder::AllUsersStartProgramMenuDir, false, CommonPrograms, Base::AllUsers, "Start Menu\\Programs"},
-    {SpecialFolder::AllUsersDesktopDir, false, CommonDesktopDirectory, Base::AllUsers, "Desktop"},
+    {uint8_t(SpecialFolder::MyDocumentsDir), true, Personal, Base::Profile, "My Documents"},
+    {uint8_t(SpecialFolder::UserAppDataDir), true, AppData, Base::Profile, "Application Data"},
+    {uint8_t(SpecialFolder::UserLocalAppDataDir), true, LocalAppData, Base::Profile, "Application Data"},
+    {uint8_t(SpecialFolder::UserStartMenuDir), false, StartMenu, Base::UserThenAllUsers, "Start Menu"},
+    {uint8_t(SpecialFolder::UserStartProgramMenuDir), false, Programs, Base::UserThenAllUsers, "Start Menu\\Programs"},
+    {uint8_t(SpecialFolder::UserDesktopDir), false, DesktopDirectory, Base::UserThenAllUsers, "Desktop"},
+    {uint8_t(SpecialFolder::AllUsersAppDataDir), true, CommonAppData, Base::Windows, "Application Data"},
+    {uint8_t(SpecialFolder::AllUsersDocumentsDir), true, CommonDocuments, Base::Windows, "Documents"},
+    {uint8_t(SpecialFolder::AllUsersStartMenuDir), false, CommonStartMenu, Base::AllUsers, "Start Menu"},
+    {uint8_t(SpecialFolder::AllUsersStartProgramMenuDir), false, CommonPrograms, Base::AllUsers, "Start Menu\\Programs"},
+    {uint8_t(SpecialFolder::AllUsersDesktopDir), false, CommonDesktopDirectory, Base::AllUsers, "Desktop"},
 };
 
 std::string FromBase(ShellFolderSource& s, Base base, const char* sub) {
@@ -98,7 +100,7 @@ std::string Resolve(ShellFolderSource& s, SpecialFolder which) {
         break;
     }
     for (const Rule& rule : kRules) {
-        if (rule.which != which) continue;
+        if (rule.which != uint8_t(which)) continue;
         const std::string first = rule.createPath ? PathQuery(s, rule.id) : FolderQuery(s, rule.id);
         return Usable(s, first) ? first : FromBase(s, rule.base, rule.sub);
     }
