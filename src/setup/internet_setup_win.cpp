@@ -58,21 +58,28 @@ constexpr const char* kPartialFolderName = "SETUP_PARTIAL";
 void WriteAgentProgram(const std::string& tempFolder, const std::string& agentName) {
     const std::string name = ExtractFileName(agentName);
     if (!IsPlainFileName(name)) {
-        TraceLine(Concat({ProcessIdText(), " New AU-Agent: no usable name in ", agentName}));
+        TraceLine(std::string(ProcessIdText()).append(" New AU-Agent: no usable name in ").append(agentName));
         return;
     }
     if (tempFolder.empty()) return;
     const std::string& stub = CommandLineProgramPath();
-    const std::string target = Concat({tempFolder, "\\", name});
+    std::string target = tempFolder;
+    target.append("\\").append(name);
     // A stub file that cannot be read whole gives no agent program at all:
     // an empty one would be installed and fail at its first start.
     const std::string program = InternetAgentProgram(ReadFilePart(stub, 0, 0));
     if (program.empty()) {
-        TraceLine(Concat({ProcessIdText(), " New AU-Agent: ", target, " (the setup's own file could not be read)"}));
+        TraceLine(std::string(ProcessIdText())
+                      .append(" New AU-Agent: ")
+                      .append(target)
+                      .append(" (the setup's own file could not be read)"));
         return;
     }
     const bool written = WriteFileText(target, program, FileDosDateTime(stub), false);
-    TraceLine(Concat({ProcessIdText(), " New AU-Agent: ", target, written ? "" : " (could not be written)"}));
+    TraceLine(std::string(ProcessIdText())
+                  .append(" New AU-Agent: ")
+                  .append(target)
+                  .append(written ? "" : " (could not be written)"));
 }
 
 // One run of the download, check and run; the state the steps share.
@@ -175,13 +182,13 @@ private:
             std::string data, sigError;
             HTTP_DownloadFile_Incremental(hidden_ ? nullptr : MainWindowHandle(), SignaturePathFor(address_),
                                           signature, data, &SharedProgBar(MainProgress), sigError);
-            if (!sigError.empty()) TraceLine(Concat({ProcessIdText(), " Internet setup: ", sigError}));
+            if (!sigError.empty()) TraceLine(std::string(ProcessIdText()).append(" Internet setup: ").append(sigError));
         }
         // A download is held already: its handle keeps writers out.
         if (downloaded_ ? VerifyFileSignature(package_, signature, key_)
                         : VerifyHeldFileSignature(package_, signature, key_, held))
             return;
-        TraceLine(Concat({ProcessIdText(), " Internet setup: signature BAD: ", package_}));
+        TraceLine(std::string(ProcessIdText()).append(" Internet setup: signature BAD: ").append(package_));
         error_ = PageOr(kBadSignatureText);
     }
 

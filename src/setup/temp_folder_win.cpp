@@ -60,8 +60,10 @@ FreshFolder Verdict(const std::string& folder) {
 // something else holds its name.
 std::string MadeOrEmpty(const std::string& folder) {
     if (MakeFreshTempFolder(folder) != FreshFolder::Refused) return folder;
-    TraceLine(Concat({ProcessIdText(), " ==== temp folder refused: ", PathForText(folder),
-                      " is not a plain folder of this setup"}));
+    TraceLine(std::string(ProcessIdText())
+                  .append(" ==== temp folder refused: ")
+                  .append(PathForText(folder))
+                  .append(" is not a plain folder of this setup"));
     return std::string();
 }
 
@@ -127,7 +129,7 @@ ScopedTempFolder MakeSetupTempFolder() {
 
 ScopedTempFolder MakeAltTempFolder() {
     if (g_altTempBase.empty()) return ScopedTempFolder();
-    return ScopedTempFolder(MadeOrEmpty(Concat({g_altTempBase, "_", RandomSuffix()})));
+    return ScopedTempFolder(MadeOrEmpty(std::string(g_altTempBase).append("_").append(RandomSuffix())));
 }
 
 bool FindBetterTempDrive() {

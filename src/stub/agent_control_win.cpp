@@ -52,7 +52,7 @@ void ApplyTransientSwitch() {
     const std::string list = GetSwitch("/TRANSIENTx=");
     if (list.empty()) return;
     ApplyOverrideList(list);
-    LogLine(Concat({"TRANSIENTx=", list, " OverrideList=", OverrideListText()}));
+    LogLine(std::string("TRANSIENTx=").append(list).append(" OverrideList=").append(OverrideListText()));
 }
 
 }  // namespace kv

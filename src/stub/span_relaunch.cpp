@@ -9,7 +9,9 @@
 namespace kv {
 
 std::string YCopyPath(const std::string& setupTempFolder, const std::string& stubPath) {
-    return Concat({setupTempFolder, "\\Y_", ExtractFileName(stubPath)});
+    std::string path = setupTempFolder;
+    path.append("\\Y_").append(ExtractFileName(stubPath));
+    return path;
 }
 
 std::string WithoutSpanSwitches(std::string arguments) {

@@ -21,7 +21,9 @@ std::string XCopyArguments(const std::string& transient, const std::string& dela
 std::string XCopyCommandLine(const std::string& xCopyPath, const std::string& arguments) {
     // Quoted: the agent is installed under folders with blanks, and other
     // readers of the copy's command line split it at blanks.
-    return Concat({"\"", xCopyPath, "\"", arguments});
+    std::string line = "\"";
+    line.append(xCopyPath).append("\"").append(arguments);
+    return line;
 }
 
 }  // namespace kv

@@ -125,7 +125,7 @@ std::string ExpandFolders(VariableSource& s, std::string t, const std::string& s
     if (PosText("<RunTimeDir_", t) > 0) {
         // The run-time folder slots have no definition in this program.
         for (int n = 1; n <= 8; ++n) {
-            const std::string name = Concat({"<RunTimeDir_", IntToStr(n), ">"});
+            const std::string name = std::string("<RunTimeDir_").append(IntToStr(n)).append(">");
             Replace(t, s, {name.c_str(), Empty}, sep);
         }
     }
@@ -142,13 +142,13 @@ std::string ExpandFolders(VariableSource& s, std::string t, const std::string& s
     static constexpr std::pair<const char*, size_t> kDriveForms[] = {{"Drive>", 3}, {"Disk>", 2}};
     for (const auto& form : kDriveForms) {
         for (const Variable& v : kDriveFolders)
-            t = ReplaceIfPresent(t, Concat({"<", v.name, form.first}), [&] { return v.value(s).substr(0, form.second); },
-                                 "");
+            t = ReplaceIfPresent(t, std::string("<").append(v.name).append(form.first),
+                                 [&] { return v.value(s).substr(0, form.second); }, "");
     }
     for (const Variable& v : kOtherFolders) Replace(t, s, v, sep);
     for (int i = 0; i < SpecialFolderCount; ++i) {
         const auto which = static_cast<SpecialFolder>(i);
-        t = ReplaceIfPresent(t, Concat({"<", SpecialFolderName(which), ">"}),
+        t = ReplaceIfPresent(t, std::string("<").append(SpecialFolderName(which)).append(">"),
                              [&] { return SpecialFolderPath(s, which, false); }, sep);
     }
     return t;
