@@ -87,7 +87,8 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
         return false;
     }
     const UnpackResult result = outcome.result;
-    TraceLine(std::string(ProcessIdText()).append(" ==== unpack result: ").append(UnpackResultName(result)).append(" ===="));
+    TraceLine(
+        std::string(ProcessIdText()).append(" ==== unpack result: ").append(UnpackResultName(result)).append(" ===="));
     // Whatever did not end complete leaves nothing behind; the unpacker
     // has returned, so nothing writes into the folder any more.
     if (result != UnpackResult::Complete) DeleteTree(tempFolder, true);

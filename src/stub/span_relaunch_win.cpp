@@ -48,7 +48,8 @@ void RunSpanRelaunch() {
         return;
     }
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
-    TraceLine(std::string(ProcessIdText()).append(" ==== span relaunch >>").append(PathForText(commandLine)).append("<<"));
+    TraceLine(
+        std::string(ProcessIdText()).append(" ==== span relaunch >>").append(PathForText(commandLine)).append("<<"));
     if (!StartProcess(copy, commandLine, SW_HIDE)) {
         ReportRelaunchFailed(copy, "Unable to start the setup!");
         return;
