@@ -82,7 +82,8 @@ void WriteAgentProgram(const std::string& tempFolder, const std::string& agentNa
                   .append(written ? "" : " (could not be written)"));
 }
 
-// One run of the download, check and run; the state the steps share.
+// One run of the download, check and run; the state the steps share. It
+// lives within its caller's call, which holds the texts it is given.
 class DownloadRun {
 public:
     DownloadRun(const TGFileInfo& running, const std::string& tempFolder, const std::string& source,
@@ -214,9 +215,9 @@ private:
     }
 
     const TGFileInfo& running_;
-    const std::string tempFolder_;
-    const std::string source_;
-    const std::string fileName_;
+    const std::string& tempFolder_;
+    const std::string& source_;
+    const std::string& fileName_;
     const std::string address_;
     const bool hidden_;
     // The download key; empty: no signature.

@@ -215,7 +215,8 @@ std::string ExpandVariablesFrom(VariableSource& s, const std::string& text, cons
     if (text.find('<') != std::string::npos) {
         std::string t = ExpandDateVariable(text, s);
         for (const Variable& v : kFacts) {
-            if (PosText(v.name, t) > 0) t = ReplaceTextIgnoreCase(t, v.name, v.value(s), 0, 0, false);
+            const std::string name = v.name;
+            if (PosText(name, t) > 0) t = ReplaceTextIgnoreCase(t, name, v.value(s), 0, 0, false);
         }
         const std::string snapshot = t;
         if (folderVariables) t = ExpandFolders(s, t, snapshot, separator);
