@@ -47,11 +47,11 @@ ModuleHandle LoadSystemLibrary(const char* name) {
     return path ? ModuleHandle(LoadLibraryExW(path.c_str(), nullptr, flags)) : ModuleHandle();
 }
 
-FARPROC LoadProcedure(const std::string& library, const std::string& function) {
-    ModuleHandle module = LoadSystemLibrary(library.c_str());
+FARPROC LoadProcedure(const char* library, const char* function) {
+    ModuleHandle module = LoadSystemLibrary(library);
     // Below 33 is a failure code on every system that ever returned one.
     if (reinterpret_cast<uintptr_t>(module.get()) < 33) return nullptr;
-    const FARPROC procedure = GetProcAddress(module.get(), function.c_str());
+    const FARPROC procedure = GetProcAddress(module.get(), function);
     if (procedure == nullptr) {
         // Nothing will use the library: let it go, and keep the reason
         // the function was not found.

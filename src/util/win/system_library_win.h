@@ -29,7 +29,7 @@ ModuleHandle LoadSystemLibrary(const char* name);
 
 // Address of `function` in the system library `library`, which then
 // stays loaded; null when either is missing (the library is not kept).
-FARPROC LoadProcedure(const std::string& library, const std::string& function);
+FARPROC LoadProcedure(const char* library, const char* function);
 
 // The libraries the process keeps loaded from start-up to its end: the
 // shell, the script layout and Rich Edit 1.0. Failures are ignored and no

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
             Put("system." + name, std::string(file));
         } else if (cmd == "proc" && i + 2 < argc) {
             const std::string lib = argv[++i], fn = argv[++i];
-            Put("proc." + lib + "." + fn, kv::LoadProcedure(lib, fn) != nullptr);
+            Put("proc." + lib + "." + fn, kv::LoadProcedure(lib.c_str(), fn.c_str()) != nullptr);
         } else if (cmd == "mydocs") {
             Put("myDocuments", kv::QueryShellFolderPath(kv::shell_folder_id::Personal | kv::shell_folder_id::FlagCreate));
         } else if (cmd == "startup") {
