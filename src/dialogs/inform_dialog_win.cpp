@@ -44,7 +44,7 @@ HWND CreateButton(InformState& state, const std::string& caption, HINSTANCE inst
 
 // Runs until the dialog is destroyed.
 void DialogLoop(InformState& state) {
-    RunModalLoop(state.dialog, state.done, [](const MSG&) { return false; });
+    RunModalLoop(state.dialog, state.done, nullptr, nullptr);
 }
 
 // True when the dialog was shown (and has been closed again).

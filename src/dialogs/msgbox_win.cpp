@@ -143,7 +143,10 @@ void CreateButtons(MsgBoxState& state, uint32_t style, HINSTANCE instance) {
 
 // Runs until the box is destroyed; the box's own keys are taken first.
 void ModalLoop(MsgBoxState& state) {
-    RunModalLoop(state.box, state.done, [&state](const MSG& message) { return FilterMsgBoxKey(state, message); });
+    RunModalLoop(
+        state.box, state.done,
+        [](void* context, const MSG& message) { return FilterMsgBoxKey(*static_cast<MsgBoxState*>(context), message); },
+        &state);
 }
 
 }  // namespace

@@ -29,13 +29,20 @@ bool DateVariableValue(char code, const DateTimeParts &now,
   const std::string f[] = {ZeroPadInt(now.day, 2), ZeroPadInt(now.month, 2),
                            ZeroPadInt(now.year % 100, 2),
                            ZeroPadInt(now.year, 4)};
-  // Codes '1' to '6': three fields joined by '-'.
-  static constexpr unsigned char kOrders[6][3] = {
+  // Codes '1' to '7': three fields joined by '-'; '7' adds the time.
+  static constexpr unsigned char kOrders[7][3] = {
       {kDay, kMonth, kYear2}, {kMonth, kDay, kYear2}, {kYear2, kMonth, kDay},
-      {kDay, kMonth, kYear4}, {kMonth, kDay, kYear4}, {kYear4, kMonth, kDay}};
-  if (code >= '1' && code <= '6') {
+      {kDay, kMonth, kYear4}, {kMonth, kDay, kYear4}, {kYear4, kMonth, kDay},
+      {kYear4, kMonth, kDay}};
+  if (code >= '1' && code <= '7') {
     const unsigned char *o = kOrders[code - '1'];
     value = Concat({f[o[0]], "-", f[o[1]], "-", f[o[2]]});
+    if (code == '7') {
+      const std::string_view t(&locale.timeSeparator, 1);
+      value += Concat({" ", ZeroPadInt(now.hour, 2), t,
+                       ZeroPadInt(now.minute, 2), t,
+                       ZeroPadInt(now.second, 2)});
+    }
     return true;
   }
   switch (code) {
@@ -50,13 +57,6 @@ bool DateVariableValue(char code, const DateTimeParts &now,
   case '0':
     value = IntToStr(DaysSince2000(now));
     return true;
-  case '7': {
-    const std::string_view t(&locale.timeSeparator, 1);
-    value = Concat({f[kYear4], "-", f[kMonth], "-", f[kDay], " ",
-                    ZeroPadInt(now.hour, 2), t, ZeroPadInt(now.minute, 2), t,
-                    ZeroPadInt(now.second, 2)});
-    return true;
-  }
   default:
     return false;
   }
