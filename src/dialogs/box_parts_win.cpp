@@ -52,4 +52,11 @@ HWND CreateBoxButton(HWND parent, const char* caption, const BoxRect& r, HFONT f
     return button;
 }
 
+void HorizontalLine(HDC dc, int y, int width, COLORREF colour) {
+    const PenHandle pen(CreatePen(PS_SOLID, 1, colour));
+    const SelectedObject selected(dc, pen.get());
+    MoveToEx(dc, 0, y, nullptr);
+    LineTo(dc, width, y);
+}
+
 }  // namespace kv

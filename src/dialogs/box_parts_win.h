@@ -36,4 +36,7 @@ HWND CreateReadOnlyText(HWND parent, DWORD exStyle, DWORD style, const BoxRect& 
 HWND CreateBoxButton(HWND parent, const char* caption, const BoxRect& r, HFONT font, LONG_PTR result,
                      HINSTANCE instance);
 
+// A one-pixel line across the client area at `y`, `width` pixels long.
+void HorizontalLine(HDC dc, int y, int width, COLORREF colour);
+
 }  // namespace kv
