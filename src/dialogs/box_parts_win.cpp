@@ -4,9 +4,6 @@
 
 namespace kv {
 
-const char kRichEditLibrary[] = "RICHED32.DLL";
-const char kRichEditClass[] = "RICHEDIT";
-
 bool RegisterBoxClass(HINSTANCE instance, WNDPROC procedure, const char* className) {
     WNDCLASSA wc{};
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;

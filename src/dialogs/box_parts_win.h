@@ -9,8 +9,10 @@
 namespace kv {
 
 // Rich Edit 1.0, loaded from the system folder while a box is open.
-extern const char kRichEditLibrary[];  // "RICHED32.DLL"
-extern const char kRichEditClass[];    // "RICHEDIT"
+// (Pointers to literals: the same text elsewhere in the program is then
+// stored once.)
+constexpr const char* kRichEditLibrary = "RICHED32.DLL";
+constexpr const char* kRichEditClass = "RICHEDIT";
 
 // Registers a box's window class (redrawn on resizing, double clicks,
 // arrow cursor, button-face background); a class already registered (a

@@ -61,8 +61,11 @@ std::string Registry(VariableSource& s, const char* key, const char* name) {
     return TrailingBackslashRule(s.RegistryValue(key, name), false);
 }
 
-const char kExplorerShellFolders[] = "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-const char kWindowsVersionKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+// Pointers to literals: the same text elsewhere in the program is then
+// stored once.
+constexpr const char* kExplorerShellFolders =
+    "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kWindowsVersionKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
 // The folders in the order they are replaced (ExpandFolders): first the
 // long names of the installation and system folders, with the separator.
