@@ -11,8 +11,9 @@ std::string FormatMB(double bytes) {
     double mb = bytes > 0 ? bytes / 1048576.0 : 0.0;
     const int decimals = mb > 10 ? 1 : (mb < 1 ? 3 : 2);
     // Empty when longer than 63 characters, as it always was.
-    const std::string text = FixedPointText(mb, decimals);
-    return text.size() < 64 ? text : std::string();
+    std::string text = FixedPointText(mb, decimals);
+    if (text.size() >= 64) text.clear();
+    return text;
 }
 
 TempSpaceTexts DefaultTempSpaceTexts() {
@@ -37,9 +38,10 @@ std::string TempSpaceQuestion(const TempSpaceTexts& texts, bool askBeforeExtract
     if (required >= available) message = texts.shortOfSpace;
     if (message.empty()) return message;
     message += Concat({texts.spaceRequired, texts.spaceAvailable, texts.continueQuestion});
-    message = ReplaceText(message, "<DRIVE>", drive, 0, 0, false);
-    message = ReplaceText(message, "<SPACE_REQ>", FormatMB(required), 0, 0, false);
-    return ReplaceText(message, "<SPACE_AVAIL>", FormatMB(available), 0, 0, false);
+    static const char* const kMarks[] = {"<DRIVE>", "<SPACE_REQ>", "<SPACE_AVAIL>"};
+    const std::string values[] = {drive, FormatMB(required), FormatMB(available)};
+    for (int i = 0; i < 3; ++i) message = ReplaceText(message, kMarks[i], values[i], 0, 0, false);
+    return message;
 }
 
 std::string SetupTempFolderName(const std::string& tempFolder, uint32_t dosDateTime) {
