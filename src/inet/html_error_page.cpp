@@ -47,8 +47,8 @@ bool IsHtmlErrorPage(const std::string& fileName, const std::string& content) {
 std::string NotFoundPageText(const std::string& fileName, const std::string& content, const std::string& url,
                              const std::string& def, bool iisHint) {
     if (!IsHtmlErrorPage(fileName, content)) return def;
-    std::string text = "<B>404 File Not Found...</B><P><P>URL:  " + url + "." +
-                       "<P><P>Please make sure the file is available and access is allowed to this file.";
+    std::string text = Concat({"<B>404 File Not Found...</B><P><P>URL:  ", url,
+                               ".<P><P>Please make sure the file is available and access is allowed to this file."});
     if (iisHint && PosText("IIS", content) > 0)
         text += "<P><P>If you are using an IIS webserver you must define appropriate MIME-Types.";
     return text;

@@ -2,6 +2,7 @@
 
 #include "inet/http_connect.h"
 #include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/last_error_win.h"
 
@@ -36,7 +37,7 @@ int32_t HTTP_GetFileSize(const std::string& url) {
         InetQueryInfo(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size)
             ? int32_t(length)
             : -1;
-    TraceLine("HTTP_GetFileSize=" + IntToStr(result) + "  " + url);
+    TraceLine(Concat({"HTTP_GetFileSize=", IntToStr(result), "  ", url}));
     return result;
 }
 

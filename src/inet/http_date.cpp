@@ -1,8 +1,8 @@
 #include "inet/http_date.h"
 
+#include <cstring>
+
 #include "util/text/text_dates.h"
-#include "util/text/text_numbers.h"
-#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {
@@ -82,6 +82,11 @@ bool ReadForm(const std::string& text, const char* form, Fields& f) {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// `value` as `width` decimal digits at `at`; the value fits them.
+void PutDigits(char* at, uint32_t value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = char('0' + value % 10);
+}
+
 // The year of a moment (seconds since 1970).
 int64_t YearOf(int64_t unixSeconds) {
     int64_t year = 0;
@@ -130,9 +135,18 @@ std::string HttpDateText(int64_t unixSeconds) {
     CivilFromDayValue(days + kUnixEpochDay, year, month, day);
     if (year < 1 || year > 9999) return std::string();
     const int weekday = int(((days + kUnixEpochDay + 6) % 7 + 7) % 7);
-    return Concat({kShortDays[weekday], ", ", ZeroPadInt(day, 2), " ", kMonths[month - 1], " ",
-                   ZeroPadInt(int32_t(year), 4), " ", ZeroPadInt(int32_t(inDay / 3600), 2), ":",
-                   ZeroPadInt(int32_t(inDay / 60 % 60), 2), ":", ZeroPadInt(int32_t(inDay % 60), 2), " GMT"});
+    // Every field has its fixed width (the year has at most four digits):
+    // the text is filled in place.
+    char text[] = "Sun, 00 Jan 0000 00:00:00 GMT";
+    std::memcpy(text, kShortDays[weekday], 3);
+    PutDigits(text + 5, uint32_t(day), 2);
+    std::memcpy(text + 8, kMonths[month - 1], 3);
+    PutDigits(text + 12, uint32_t(year), 4);
+    const uint32_t second = uint32_t(inDay);
+    PutDigits(text + 17, second / 3600, 2);
+    PutDigits(text + 20, second / 60 % 60, 2);
+    PutDigits(text + 23, second % 60, 2);
+    return std::string(text, sizeof text - 1);
 }
 
 }  // namespace kv

@@ -83,9 +83,11 @@ void DeleteLeftovers(const std::string& folder, const std::string& name, const s
     if (!search) return;
     do {
         const std::string foundName = Utf8FromWide(found.cFileName);
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !foundName.empty() &&
-            IsHttpLeftoverName(name, foundName) && !SameText(folder + foundName, keep))
-            DeleteFileAt(folder + foundName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || foundName.empty() ||
+            !IsHttpLeftoverName(name, foundName))
+            continue;
+        const std::string path = folder + foundName;
+        if (!SameText(path, keep)) DeleteFileAt(path);
     } while (FindNextFileW(search.get(), &found));
 }
 
@@ -99,28 +101,9 @@ DWORD StatusCode(HINTERNET request) {
     return InetQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size) ? code : 0;
 }
 
-// The status line's reason text ("Not Found"); empty when none.
-std::string StatusText(HINTERNET request) {
-    char text[256] = {};
-    DWORD size = sizeof text - 1;
-    return InetQueryInfo(request, HTTP_QUERY_STATUS_TEXT, text, &size) ? std::string(text, size) : std::string();
-}
-
-// The Retry-After header's value as sent; empty when there is none.
-std::string RetryAfterHeader(HINTERNET request) {
-    char value[256] = {};
-    DWORD size = sizeof value - 1;
-    return InetQueryInfo(request, HTTP_QUERY_RETRY_AFTER, value, &size) ? std::string(value, size) : std::string();
-}
-
 // Whether the body comes in chunked transfer coding, whose last chunk
 // tells its end: read to the end without error, it is whole.
-bool IsChunked(HINTERNET request) {
-    char coding[256] = {};
-    DWORD size = sizeof coding - 1;
-    return InetQueryInfo(request, HTTP_QUERY_TRANSFER_ENCODING, coding, &size) &&
-           PosText("chunked", std::string(coding, size)) > 0;
-}
+bool IsChunked(HINTERNET request) { return PosText("chunked", HeaderText(request, HTTP_QUERY_TRANSFER_ENCODING)) > 0; }
 
 // Renames the open file `file` to `target` in one step, replacing a file
 // there: the target is never missing or partial in between, and the handle
@@ -161,8 +144,8 @@ public:
             // Whatever the body says (an error page, a message of the
             // server's), it is not the file: nothing is written. A range
             // the server cannot give is a partial file that can never go on.
-            error_ = shown_ + " --- HTTP status " + std::to_string(status) + InBrackets(StatusText(request));
-            NoteHttpRefusal(status, RetryAfterHeader(request));
+            Fail(" --- HTTP status ", std::to_string(status), HeaderText(request, HTTP_QUERY_STATUS_TEXT));
+            NoteHttpRefusal(status, HeaderText(request, HTTP_QUERY_RETRY_AFTER));
             if (status == 416) DropPartial();
             return false;
         } else {
@@ -172,7 +155,7 @@ public:
             chunked_ = total_ == kHttpNoLength && IsChunked(request);
             const uint32_t stamp = LastModifiedStamp(request);
             if (total_ == 0) {
-                error_ = url_ + " --- File Not Found !";
+                error_ = Concat({url_, " --- File Not Found !"});
                 return false;
             }
             ShowOwner();
@@ -220,7 +203,7 @@ private:
         if (!ParseContentRange(value, range) || !IsRestOfFile(range, partial_.size, partial_.total) ||
             (length != kHttpNoLength && length != partial_.total - partial_.size) ||
             LastModifiedStamp(request) != partial_.stamp) {
-            error_ = shown_ + " --- Unexpected Content-Range" + InBrackets(value);
+            Fail(" --- Unexpected Content-Range", std::string(), value);
             DropPartial();
             return false;
         }
@@ -231,8 +214,8 @@ private:
         if (!SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) return WriteFailed();
         resumedAt_ = done_ = stepped_ = lineBytes_ = partial_.size;
         DeleteLeftovers(partialFolder_, name, temp_);
-        TraceLine(ProcessIdText() + " HTTP_DownloadFile_Incremental: resumed at " + IntToStr(int64_t(resumedAt_)) +
-                  " of " + IntToStr(int64_t(total_)) + " bytes, " + shown_);
+        TraceLine(Concat({ProcessIdText(), " HTTP_DownloadFile_Incremental: resumed at ", IntToStr(int64_t(resumedAt_)),
+                          " of ", IntToStr(int64_t(total_)), " bytes, ", shown_}));
         return true;
     }
 
@@ -278,7 +261,7 @@ private:
                 const DWORD code = GetLastError();
                 std::string detail = InetErrorText(code);
                 if (detail.empty()) detail = InetLastResponseText();
-                error_ = shown_ + " --- Error downloading file" + InBrackets(detail);
+                Fail(" --- Error downloading file", std::string(), detail);
                 Deliver();
                 return;
             }
@@ -345,7 +328,7 @@ private:
             // The server decides how much comes: memory that runs out ends
             // the transfer, not the program.
             if (!ReserveChecked(data_, data_.size() + n)) {
-                error_ = shown_ + " --- Error downloading file" + InBrackets("insufficient memory");
+                Fail(" --- Error downloading file", std::string(), "insufficient memory");
                 return false;
             }
             data_.append(bytes, n);
@@ -355,10 +338,23 @@ private:
         return (WriteFile(file_.get(), bytes, n, &written, nullptr) && written == n) || WriteFailed();
     }
 
+    // The error: the file's shown name, what went wrong, and the detail in
+    // brackets when there is one.
+    void Fail(const char* what, const std::string& middle, const std::string& detail) {
+        error_ = Concat({shown_, what, middle, InBrackets(detail)});
+    }
+
     // The temporary file cannot be made or written: always false.
     bool WriteFailed() {
-        error_ = shown_ + " --- Error writing file " + PathForText(temp_) + InBrackets(LastErrorText());
+        FileError(" --- Error writing file ", temp_);
         return false;
+    }
+
+    // The system's reason is read before the path is shaped for the text,
+    // which may ask the system again.
+    void FileError(const char* what, const std::string& path) {
+        const std::string cause = LastErrorText();
+        Fail(what, PathForText(path), cause);
     }
 
     // Drops what arrived after `size` bytes.
@@ -389,7 +385,7 @@ private:
         }
         if (local_.empty()) return true;
         if (RenameOpenFile(file_.get(), local_)) return true;
-        if (error_.empty()) error_ = shown_ + " --- Unable to replace " + PathForText(local_) + InBrackets(LastErrorText());
+        if (error_.empty()) FileError(" --- Unable to replace ", local_);
         file_.close();
         return false;
     }
@@ -455,7 +451,7 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
             const std::string headers = found ? HttpResumeHeaders(found.size, found.date) : std::string();
             const HttpRequest request = HTTP_OpenURL(session.get(), url, user, password, headers);
             if (!request) {
-                errorText = "Unable to open Internet Connection: " + url + HttpFailureDetail(GetLastError());
+                errorText = Concat({"Unable to open Internet Connection: ", url, HttpFailureDetail(GetLastError())});
             } else {
                 Transfer transfer(window, url, localFile, data, bar, errorText, folder, std::move(found));
                 complete = transfer.Run(request.request.get());
@@ -465,10 +461,10 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
             }
         }
     }
-    if (!errorText.empty()) TraceLine(ProcessIdText() + " HTTP_DownloadFile_Incremental: " + errorText);
+    if (!errorText.empty()) TraceLine(Concat({ProcessIdText(), " HTTP_DownloadFile_Incremental: ", errorText}));
     if (transferred)
-        TraceLine(ProcessIdText() + " DownloadTime: " + IntToStr(MillisecondsNow() - started) + " MS, " +
-                  IntToStr(int64_t(done)) + " bytes, " + HttpShownName(url));
+        TraceLine(Concat({ProcessIdText(), " DownloadTime: ", IntToStr(MillisecondsNow() - started), " MS, ",
+                          IntToStr(int64_t(done)), " bytes, ", HttpShownName(url)}));
     return complete;
 }
 

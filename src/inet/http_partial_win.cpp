@@ -27,8 +27,9 @@ HttpPartial Candidate(const std::string& folder, const std::string& target, cons
     HttpPartial partial;
     uint32_t sum = 0;
     if (!ParseHttpTempName(target, name, sum)) return partial;
+    std::string path = folder + name;
     BY_HANDLE_FILE_INFORMATION info{};
-    FileHandle file = OpenPlainFile(folder + name, info);
+    FileHandle file = OpenPlainFile(path, info);
     if (!file) return partial;
     WORD date = 0, clock = 0;
     SYSTEMTIME time{};
@@ -43,7 +44,7 @@ HttpPartial Candidate(const std::string& folder, const std::string& target, cons
     // What it holds must be less than the whole.
     if (total == kHttpNoLength || size == 0 || size >= total || dateText.empty()) return partial;
     partial.file = std::move(file);
-    partial.path = folder + name;
+    partial.path = std::move(path);
     partial.size = size;
     partial.total = total;
     partial.stamp = stamp;

@@ -34,6 +34,16 @@ bool Take(const char*& p, const char* end, char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// "bytes " at `p`, its letters in either case, compared in place.
+bool IsBytesUnit(const char* p) {
+    static const char kUnit[] = "BYTES ";
+    for (size_t i = 0; i + 1 < sizeof kUnit; ++i) {
+        const char c = p[i] >= 'a' && p[i] <= 'z' ? char(p[i] - 32) : p[i];
+        if (c != kUnit[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseContentRange(const std::string& value, HttpContentRange& range) {
@@ -41,7 +51,7 @@ bool ParseContentRange(const std::string& value, HttpContentRange& range) {
     const char* end = p + value.size();
     while (p < end && IsBlank(*p)) ++p;
     while (end > p && IsBlank(end[-1])) --end;
-    if (end - p < 6 || !SameText(std::string(p, 6), "bytes ")) return false;
+    if (end - p < 6 || !IsBytesUnit(p)) return false;
     p += 6;
     HttpContentRange r;
     if (!ReadNumber(p, end, r.first) || !Take(p, end, '-') || !ReadNumber(p, end, r.last) || !Take(p, end, '/'))
@@ -63,7 +73,7 @@ bool IsRestOfFile(const HttpContentRange& range, uint64_t from, uint64_t total) 
 }
 
 std::string HttpResumeHeaders(uint64_t from, const std::string& date) {
-    return "Range: bytes=" + IntToStr(int64_t(from)) + "-\r\nIf-Range: " + date + "\r\n";
+    return Concat({"Range: bytes=", IntToStr(int64_t(from)), "-\r\nIf-Range: ", date, "\r\n"});
 }
 
 std::string HttpDateText(const HttpTime& t) {

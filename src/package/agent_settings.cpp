@@ -84,24 +84,29 @@ std::string ReadableTimeText(int64_t seconds) {
     int64_t year = 0;
     int month = 1, day = 1;
     CivilFromDayValue(days, year, month, day);
-    return TwoDigits(day) + "-" + MonthNames[month - 1] + "-" + ZeroPad(IntToStr(year), 4) + " " +
-           TwoDigits(inDay / 3600) + ":" + TwoDigits(inDay / 60 % 60) + ":" + TwoDigits(inDay % 60);
+    return Concat({TwoDigits(day), "-", MonthNames[month - 1], "-", ZeroPad(IntToStr(year), 4), " ",
+                   TwoDigits(inDay / 3600), ":", TwoDigits(inDay / 60 % 60), ":", TwoDigits(inDay % 60)});
 }
 
 std::string AutoUpdateTextDefault(int number) {
-    switch (number) {
-        case 3: return "File Download Aborted!";
-        case 4: return "File not Found!";
-        case 5: return "Unable to Download File!";
-        case 25: return "This update has been halted by its publisher. The installed version stays as it is.";
-        case 26: return "A new version is being released in stages; it will be offered to this computer later.";
-        case 31: return "Downloading INFO File...";
-        case 32: return "Downloading UPDATE File...";
-        case 33: return "Downloading INFORM File...";
-        case 34: return "New Version";
-        case 35: return "Download";
-        default: return std::string();
-    }
+    static const struct {
+        int number;
+        const char* text;
+    } kDefaults[] = {
+        {3, "File Download Aborted!"},
+        {4, "File not Found!"},
+        {5, "Unable to Download File!"},
+        {25, "This update has been halted by its publisher. The installed version stays as it is."},
+        {26, "A new version is being released in stages; it will be offered to this computer later."},
+        {31, "Downloading INFO File..."},
+        {32, "Downloading UPDATE File..."},
+        {33, "Downloading INFORM File..."},
+        {34, "New Version"},
+        {35, "Download"},
+    };
+    for (const auto& d : kDefaults)
+        if (d.number == number) return d.text;
+    return std::string();
 }
 
 }  // namespace kv

@@ -29,6 +29,11 @@ std::string ReadText(PathFn path, const char* section, const char* key, const st
     return ReadIniString(path(), section, key, def);
 }
 
+// Most defaults are literals: their text is built here, not at each caller.
+std::string ReadText(PathFn path, const char* section, const char* key, const char* def = "") {
+    return ReadText(path, section, key, std::string(def));
+}
+
 // A value that names a folder or file, in UTF-8 as every path: the file
 // is 8-bit, so the engine stores a path whose letters the code page lacks
 // in its short form (which is ASCII).
@@ -39,7 +44,7 @@ std::string ReadPath(PathFn path, const char* section, const char* key) {
 // Read as text rather than with ReadIniInt64, which also takes hex and
 // leading blanks: the settings hold decimal numbers only.
 int64_t ReadNumber(PathFn path, const char* section, const char* key, int64_t def) {
-    return SettingNumber(ReadText(path, section, key, std::string()), def);
+    return SettingNumber(ReadText(path, section, key), def);
 }
 
 bool ReadSwitch(PathFn path, const char* section, const char* key) {
@@ -90,7 +95,7 @@ int32_t VersionOriginal() {
     return LowInt32(ReadNumber(OriginalFilePath, SecOriginalSetup, "VersionOriginal", 0));
 }
 int32_t StampOriginal() { return LowInt32(ReadNumber(OriginalFilePath, SecOriginalSetup, "Stamp", 0)); }
-std::string ProgramNameOriginal() { return ReadText(OriginalFilePath, SecOriginalSetup, "ProgramName", ""); }
+std::string ProgramNameOriginal() { return ReadText(OriginalFilePath, SecOriginalSetup, "ProgramName"); }
 
 void WriteProbeSecondsInterval(int64_t seconds) { WriteNumber("ProbeSecondsInterval", seconds); }
 void WriteReAskSecondsInterval(int64_t seconds) { WriteNumber("ReAskSecondsInterval", seconds); }
@@ -99,7 +104,7 @@ void WriteReAskSecondsLast(int64_t time) { WriteTime("ReAskSecondsLast", "__ReAs
 void WriteVersionOriginal(int32_t version) { WriteNumber("VersionOriginal", version); }
 void WriteStampOriginal(int32_t stamp) { WriteNumber("Stamp", stamp); }
 
-std::string RolloutBucketText() { return ReadText(OriginalFilePath, SecOriginalSetup, "RolloutBucket", ""); }
+std::string RolloutBucketText() { return ReadText(OriginalFilePath, SecOriginalSetup, "RolloutBucket"); }
 void WriteRolloutBucket(int32_t bucket) { WriteNumber("RolloutBucket", bucket); }
 int64_t ProbeOffset() { return ReadNumber(OriginalFilePath, SecOriginalSetup, "ProbeOffset", -1); }
 int64_t ProbeFailures() { return ReadNumber(OriginalFilePath, SecOriginalSetup, "ProbeFailures", 0); }
@@ -134,8 +139,8 @@ std::string AutoUpdateMessage(int number) {
 
 // ---- Update information ---------------------------------------------------------
 
-std::string DownloadURL_UPDATE() { return ReadText(InfoFilePath, SecNewSetup, "DownloadURL_UPDATE", ""); }
-std::string NameOfUpdateFile() { return ReadText(InfoFilePath, SecNewSetup, "NameOfUpdateFile", ""); }
+std::string DownloadURL_UPDATE() { return ReadText(InfoFilePath, SecNewSetup, "DownloadURL_UPDATE"); }
+std::string NameOfUpdateFile() { return ReadText(InfoFilePath, SecNewSetup, "NameOfUpdateFile"); }
 int64_t SizeOfUpdateFile() { return ReadNumber(InfoFilePath, SecNewSetup, "SizeOfUpdateFile", 0); }
 
 bool RequestConfirmationBeforeDownload() {
@@ -154,22 +159,22 @@ bool BackgroundUpdate() { return OverridableSwitch(OvBackgroundUpdate, "Backgrou
 bool RestartProcess() { return OverridableSwitch(OvRestartProcess, "RestartProcess"); }
 bool InformFinish() { return OverridableSwitch(OvInformFinish, "InformFinish"); }
 
-std::string ShutDownMethod() { return ReadText(InfoFilePath, SecNewSetup, "ShutDownMethod", ""); }
-std::string RunningProcess() { return ReadText(InfoFilePath, SecNewSetup, "RunningProcess", ""); }
-std::string ProgramNameNew() { return ReadText(InfoFilePath, SecNewSetup, "ProgramName", ""); }
+std::string ShutDownMethod() { return ReadText(InfoFilePath, SecNewSetup, "ShutDownMethod"); }
+std::string RunningProcess() { return ReadText(InfoFilePath, SecNewSetup, "RunningProcess"); }
+std::string ProgramNameNew() { return ReadText(InfoFilePath, SecNewSetup, "ProgramName"); }
 int32_t VersionNew() { return LowInt32(ReadNumber(InfoFilePath, SecNewSetup, "VersionNew", 0)); }
 int32_t StampNew() { return LowInt32(ReadNumber(InfoFilePath, SecNewSetup, "Stamp", 0)); }
-std::string ValidVersions() { return ReadText(InfoFilePath, SecNewSetup, "ValidVersions", ""); }
+std::string ValidVersions() { return ReadText(InfoFilePath, SecNewSetup, "ValidVersions"); }
 bool RemoveStartUpShortcut() { return ReadSwitch(InfoFilePath, SecNewSetup, "RemoveStartUpShortcut"); }
 bool RemoveCheckForNewUpdateShortcut() {
     return ReadSwitch(InfoFilePath, SecNewSetup, "RemoveCheckForNewUpdateShortcut");
 }
-std::string RolloutPercentText() { return ReadText(InfoFilePath, SecNewSetup, "RolloutPercent", ""); }
-std::string HaltedText() { return ReadText(InfoFilePath, SecNewSetup, "Halted", ""); }
+std::string RolloutPercentText() { return ReadText(InfoFilePath, SecNewSetup, "RolloutPercent"); }
+std::string HaltedText() { return ReadText(InfoFilePath, SecNewSetup, "Halted"); }
 
 int64_t AutoInform() { return ReadNumber(InfoFilePath, SecGeneral, "AutoInform", 0); }
-std::string DownloadURL_INFORM() { return ReadText(InfoFilePath, SecAutoInform, "DownloadURL_INFORM", ""); }
-std::string NameOfInformFile() { return ReadText(InfoFilePath, SecAutoInform, "NameOfInformFile", ""); }
+std::string DownloadURL_INFORM() { return ReadText(InfoFilePath, SecAutoInform, "DownloadURL_INFORM"); }
+std::string NameOfInformFile() { return ReadText(InfoFilePath, SecAutoInform, "NameOfInformFile"); }
 int64_t SizeOfInformFile() { return ReadNumber(InfoFilePath, SecAutoInform, "SizeOfInformFile", 0); }
 int64_t AutoInformW() { return ReadNumber(InfoFilePath, SecAutoInform, "AutoInformW", 360); }
 int64_t AutoInformH() { return ReadNumber(InfoFilePath, SecAutoInform, "AutoInformH", 360); }

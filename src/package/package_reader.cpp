@@ -27,6 +27,10 @@ std::string FileNamePart(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// Field `index` of a settings list, empty when missing: the default is
+// made here rather than at each accessor.
+std::string SettingField(const std::string& list, int index) { return FieldList::Get(list, index); }
+
 // A language setting read as a 32-bit number, `def` when it is not one.
 int LangNumber(const std::string& text, int def) {
     int64_t value = 0;
@@ -216,9 +220,9 @@ bool TGFileInfo::AskBeforeDownload() const { return Trailer.AskBeforeDownload !=
 bool TGFileInfo::InstallsAgent() const { return Trailer.InstallAgent != 0; }
 bool TGFileInfo::IsAutoUpdateProgram() const { return Trailer.IsAutoUpdateProgram != 0; }
 
-std::string TGFileInfo::UpdateUrl() const { return FieldList::Get(UpdateSettings, 0); }
+std::string TGFileInfo::UpdateUrl() const { return SettingField(UpdateSettings, 0); }
 
-std::string TGFileInfo::InfoFileName() const { return FileNamePart(FieldList::Get(UpdateSettings, 1)); }
+std::string TGFileInfo::InfoFileName() const { return FileNamePart(SettingField(UpdateSettings, 1)); }
 
 std::string TGFileInfo::OriginalFileName() const {
     std::string name = InfoFileName();
@@ -228,26 +232,26 @@ std::string TGFileInfo::OriginalFileName() const {
     return name + ".original";
 }
 
-std::string TGFileInfo::AgentExeName() const { return FieldList::Get(UpdateSettings, 2); }
-bool TGFileInfo::IsHidden() const { return FieldList::Get(UpdateSettings, 4) == "1"; }
+std::string TGFileInfo::AgentExeName() const { return SettingField(UpdateSettings, 2); }
+bool TGFileInfo::IsHidden() const { return SettingField(UpdateSettings, 4) == "1"; }
 
 std::string TGFileInfo::UpdateToken(bool descramble) const {
-    const std::string token = FieldList::Get(UpdateSettings, 3);
+    const std::string token = SettingField(UpdateSettings, 3);
     return descramble ? DescrambleToken(token) : token;
 }
 
-std::string TGFileInfo::DownloadUrl() const { return FieldList::Get(DownloadSettings, 0); }
-std::string TGFileInfo::DownloadFileName() const { return FieldList::Get(DownloadSettings, 1); }
-bool TGFileInfo::AlwaysDownload() const { return FieldList::Get(DownloadSettings, 2) == "1"; }
+std::string TGFileInfo::DownloadUrl() const { return SettingField(DownloadSettings, 0); }
+std::string TGFileInfo::DownloadFileName() const { return SettingField(DownloadSettings, 1); }
+bool TGFileInfo::AlwaysDownload() const { return SettingField(DownloadSettings, 2) == "1"; }
 
 std::string TGFileInfo::DownloadToken(bool descramble) const {
-    const std::string token = FieldList::Get(DownloadSettings, 3);
+    const std::string token = SettingField(DownloadSettings, 3);
     return descramble ? DescrambleToken(token) : token;
 }
 
-std::string TGFileInfo::DownloadSize() const { return FieldList::Get(DownloadSettings, 4); }
-std::string TGFileInfo::UpdateKey() const { return FieldList::Get(UpdateSettings, 5); }
-std::string TGFileInfo::DownloadKey() const { return FieldList::Get(DownloadSettings, 5); }
+std::string TGFileInfo::DownloadSize() const { return SettingField(DownloadSettings, 4); }
+std::string TGFileInfo::UpdateKey() const { return SettingField(UpdateSettings, 5); }
+std::string TGFileInfo::DownloadKey() const { return SettingField(DownloadSettings, 5); }
 
 std::string TGFileInfo::FindLanguageRecord(const std::string& name) const {
     return kv::FindLanguageRecord(LanguageTable, name);

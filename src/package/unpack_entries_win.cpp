@@ -12,6 +12,7 @@
 #include "util/system/clock.h"
 #include "util/text/encoding.h"
 #include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
 #include "util/win/last_error_win.h"
@@ -36,11 +37,10 @@ void ReportFailedWrite(UnpackReporter& reporter, const std::string& target, size
     // Before the size queries, which set the system's error code anew.
     const std::string cause = LastErrorText();
     const int64_t fileSize = sizeKnown ? FileSizeByName(target) : 0;
-    const std::string text = PathForText(target) + "<P><P>Unable to save Extracted File!<P><P>" + cause + "<P>" +
-                             "  Data Size: <T>" + IntToStr(int64_t(dataSize)) + " Bytes<P>" +
-                             "  File Size:  <T>" + IntToStr(fileSize) + " Bytes<P>" +
-                             "  Bytes Free: <T>" + IntToStr(int64_t(DiskFree(target))) + " Bytes";
-    reporter.ShowWriteFailure(text);
+    reporter.ShowWriteFailure(Concat({PathForText(target), "<P><P>Unable to save Extracted File!<P><P>", cause,
+                                      "<P>  Data Size: <T>", IntToStr(int64_t(dataSize)),
+                                      " Bytes<P>  File Size:  <T>", IntToStr(fileSize),
+                                      " Bytes<P>  Bytes Free: <T>", IntToStr(int64_t(DiskFree(target))), " Bytes"}));
 }
 
 void EntryWriter::Pump() {

@@ -45,6 +45,15 @@ TEST(HttpAuthTarget, HostPortPathAndScheme) {
         {"HTTPS://localhost:4443/x", "localhost", 4443, "x", true},
         {"http://host:99999/x", "host:99999", 80, "x", false},  // not a port
         {"http://host:/x", "host:", 80, "x", false},
+        {"http://host:1/x", "host", 1, "x", false},
+        {"http://host:65535/x", "host", 65535, "x", false},
+        {"http://host:08080/x", "host", 8080, "x", false},
+        {"http://host:0/x", "host:0", 80, "x", false},
+        {"http://host:65536/x", "host:65536", 80, "x", false},
+        {"http://host:008080/x", "host:008080", 80, "x", false},  // more than five digits
+        {"http://host:80a/x", "host:80a", 80, "x", false},
+        {"http://host:+80/x", "host:+80", 80, "x", false},
+        {"http://h:1:2/x", "h:1", 2, "x", false},  // the last colon
         {"http://example.com", "", 80, "", false},  // no "/": neither host nor path
     };
     for (const auto& c : cases) {

@@ -84,6 +84,9 @@ TEST(HttpDate, TextReadsBack) {
     }
     EXPECT_EQ(HttpDateText(k1994), "Sun, 06 Nov 1994 08:49:37 GMT");
     EXPECT_EQ(HttpDateText(253402300800), "");  // the year 10000
+    // Every field keeps its width: the year has four digits, the others two.
+    EXPECT_EQ(HttpDateText(-62135593077), "Mon, 01 Jan 0001 01:02:03 GMT");
+    EXPECT_EQ(HttpDateText(-30625829513), "Thu, 04 Jul 0999 09:08:07 GMT");
 }
 
 TEST(RetryAfter, SecondsDatesTheCapAndWhatIsIgnored) {
