@@ -20,7 +20,7 @@ FontHandle CreateBoxFont(int height, const char* face, int charset) {
                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, face));
 }
 
-HWND CreateReadOnlyText(HWND parent, DWORD exStyle, DWORD style, const BoxRect& r, HFONT font, const char* text,
+bool CreateReadOnlyText(HWND parent, DWORD exStyle, DWORD style, const BoxRect& r, HFONT font, const char* text,
                         HINSTANCE instance, HWND& control) {
     bool rich = true;
     for (const char* className : {kRichEditClass, "EDIT"}) {
@@ -29,14 +29,14 @@ HWND CreateReadOnlyText(HWND parent, DWORD exStyle, DWORD style, const BoxRect& 
         if (control != nullptr) break;
         rich = false;
     }
-    if (control == nullptr) return nullptr;
+    if (control == nullptr) return false;
     if (rich) {
         SendMessageA(control, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
         SendMessageA(control, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));
     }
     SendMessageA(control, WM_SETFONT, WPARAM(font), FALSE);
     SetWindowTextA(control, text);
-    return control;
+    return rich;
 }
 
 HWND CreateBoxButton(HWND parent, const char* caption, const BoxRect& r, HFONT font, LONG_PTR result,

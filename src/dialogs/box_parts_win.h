@@ -28,8 +28,9 @@ FontHandle CreateBoxFont(int height, const char* face, int charset);
 // is stored in `control` before it gets any message of ours (the parent
 // may hear from it meanwhile), then given the font and the text. A Rich
 // Edit control reports its resize requests and has the window colour.
-// Null when neither could be created.
-HWND CreateReadOnlyText(HWND parent, DWORD exStyle, DWORD style, const BoxRect& r, HFONT font, const char* text,
+// True when the control is Rich Edit; `control` is null when neither
+// could be created.
+bool CreateReadOnlyText(HWND parent, DWORD exStyle, DWORD style, const BoxRect& r, HFONT font, const char* text,
                         HINSTANCE instance, HWND& control);
 
 // A push button with the caption at `r` in `parent`, in the font, that

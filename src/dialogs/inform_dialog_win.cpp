@@ -16,7 +16,7 @@ namespace {
 
 // The read-only page; a plain edit control when Rich Edit is missing, so
 // that the announcement is still shown (as plain text).
-HWND CreatePage(InformState& state, const std::string& page, bool rightToLeft, HINSTANCE instance) {
+void CreatePage(InformState& state, const std::string& page, bool rightToLeft, HINSTANCE instance) {
     const DWORD exStyle = rightToLeft ? WS_EX_RTLREADING : 0;
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_WANTRETURN |
                         (rightToLeft ? ES_RIGHT : 0);
@@ -25,8 +25,7 @@ HWND CreatePage(InformState& state, const std::string& page, bool rightToLeft, H
     const BoxRect r = LayOutInformDialog(client.right, client.bottom, !state.address.empty()).page;
     // As given: Rich Edit itself reads a text that begins with an RTF
     // header as RTF.
-    return CreateReadOnlyText(state.dialog, exStyle, style, r, state.pageFont.get(), page.c_str(), instance,
-                              state.page);
+    CreateReadOnlyText(state.dialog, exStyle, style, r, state.pageFont.get(), page.c_str(), instance, state.page);
 }
 
 HWND CreateButton(InformState& state, const std::string& caption, HINSTANCE instance) {

@@ -50,16 +50,6 @@ void SizeWindow(HWND window, int width, int height) {
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The read-only text; a plain edit control when Rich Edit is missing, so
-// that the message is still shown (without bold).
-HWND CreateTextControl(MsgBoxState& state, uint32_t style, const ConvertedMarkup& markup, HINSTANCE instance) {
-    const DWORD exStyle = (style & kMsgBoxRtlReading) ? WS_EX_RTLREADING : 0;
-    const DWORD ctlStyle = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_WANTRETURN |
-                           ((style & kMsgBoxRightAligned) ? ES_RIGHT : 0);
-    return CreateReadOnlyText(state.box, exStyle, ctlStyle, BoxRect{86, 30, 100, 13}, state.font.get(),
-                              markup.text.c_str(), instance, state.text);
-}
-
 // Bold where the markup asks for it; Rich Edit only.
 void MarkBold(HWND text, const ConvertedMarkup& markup) {
     for (const BoldRange& range : markup.bold) {
@@ -73,6 +63,18 @@ void MarkBold(HWND text, const ConvertedMarkup& markup) {
     }
     CHARRANGE start{0, 0};
     SendMessageA(text, EM_EXSETSEL, 0, LPARAM(&start));
+}
+
+// The read-only text; a plain edit control when Rich Edit is missing, so
+// that the message is still shown (without bold).
+HWND CreateTextControl(MsgBoxState& state, uint32_t style, const ConvertedMarkup& markup, HINSTANCE instance) {
+    const DWORD exStyle = (style & kMsgBoxRtlReading) ? WS_EX_RTLREADING : 0;
+    const DWORD ctlStyle = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_WANTRETURN |
+                           ((style & kMsgBoxRightAligned) ? ES_RIGHT : 0);
+    if (CreateReadOnlyText(state.box, exStyle, ctlStyle, BoxRect{86, 30, 100, 13}, state.font.get(),
+                           markup.text.c_str(), instance, state.text))
+        MarkBold(state.text, markup);
+    return state.text;
 }
 
 // Sizes the text control to its text: the estimate first, then, for bold
@@ -181,9 +183,7 @@ int RichMessageBox(HWND owner, const std::string& text, const std::string& title
     if (HWND control = CreateTextControl(state, style, markup, instance)) {
         char className[16] = {};
         GetClassNameA(control, className, sizeof(className));
-        const bool rich = lstrcmpiA(className, kRichEditClass) == 0;
-        if (rich) MarkBold(control, markup);
-        SizeTextControl(state, markup, rich);
+        SizeTextControl(state, markup, lstrcmpiA(className, kRichEditClass) == 0);
     }
     PlaceBox(state, markup.text);
     state.icon = IconFor(style, instance);
