@@ -202,7 +202,7 @@ void RunSetupFlow() {
         RunInternetSetup(flow.TempFolder(), agentName);
     } else {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
-        const std::string packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
+        const std::string& packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
         TraceLine(std::string(ProcessIdText()).append(" ==== setup flow: ").append(PathForText(packagePath)));
         ExtractAndRunEngine(flow.TempFolder(), packagePath, agentName, !hidden, ArgumentText());
