@@ -1,8 +1,10 @@
 #include "autoupdate/agent_download.h"
 
+#include "package/run_package.h"
 #include "package/unpack.h"
 #include "util/text/encoding.h"
 #include "util/text/path_text.h"
+#include "util/text/text_utils.h"
 #include "window/agent_state.h"
 
 namespace kv {
@@ -19,6 +21,10 @@ int AgentFileStatusText(AgentFile kind) {
 std::string AgentStoredName(const std::string& fileName) {
     const std::string name = ExtractFileName(fileName);
     return IsPlainFileName(name) ? name : std::string();
+}
+
+std::string AgentFolderFile(const std::string& fileName) {
+    return RunPackageFolder() + Utf8FromAnsi(ExtractFileName(fileName));
 }
 
 std::string FolderSource(const std::string& base, const std::string& name) { return base + "\\" + name; }
@@ -42,7 +48,7 @@ std::string InfoFileErrorAfterStore(const std::string& error) {
 std::string DownloadFailureNotice(const std::string& source, bool aborted, const std::string& s3,
                                   const std::string& s4, const std::string& s5) {
     if (aborted) return s3;
-    return source + "<P><P>" + (IsLocalSource(source) ? s4 : s5);
+    return Concat({source, "<P><P>", IsLocalSource(source) ? s4 : s5});
 }
 
 std::string MissingFileText(const std::string& source) { return source + " --- File Not Found !"; }

@@ -56,6 +56,10 @@ int AgentFileStatusText(AgentFile kind);
 // (empty, dots, a device name, wildcards).
 std::string AgentStoredName(const std::string& fileName);
 
+// Where a download of this file name lies in the agent folder (the name's
+// file-name part).
+std::string AgentFolderFile(const std::string& fileName);
+
 // The source of a download in a folder (base + "\" + name) and on a server
 // (base + "/" + name).
 std::string FolderSource(const std::string& base, const std::string& name);

@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "autoupdate/agent_trace.h"
 #include "autoupdate/test_mode.h"
+#include "autoupdate/update_boxes_win.h"
 #include "dialogs/standard_boxes_win.h"
 #include "inet/download_abort.h"
 #include "inet/html_error_page.h"
@@ -51,6 +53,8 @@ constexpr int64_t kCopyRunStepMs = 300;
 // Around a transfer: room for the window and the server.
 constexpr int64_t kTransferPauseMs = 500;
 
+void LogError(const std::string& text) { LogLine("ERROR: " + text); }
+
 
 class AgentDownload {
 public:
@@ -59,10 +63,11 @@ public:
           base_(testMode_ ? TestModeFolder() : base), source_(FolderSource(base_, ExtractFileName(fileName))),
           // No base names no folder (the root of the current drive is not
           // one), and a name that is no plain file name is not fetched.
-          fetchable_(!base_.empty() && !name_.empty()), key_(RunPackage().UpdateKey()) {}
+          fetchable_(!base_.empty() && !name_.empty()), key_(RunPackage().UpdateKey()),
+          stored_(AgentFolderFile(name_)), storedSignature_(SignaturePathFor(stored_)) {}
 
     bool Run(std::string& error) {
-        TraceLine(ProcessIdText() + " DownloadFileAU: " + source_);
+        TraceAgentLine({"DownloadFileAU: ", source_});
         LogLine("TestMode=" + BoolText(testMode_));
         LogLine("Download START: " + source_);
         const bool windowShown =
@@ -82,9 +87,6 @@ public:
     }
 
 private:
-    std::string StoredPath() const { return RunPackageFolder() + Utf8FromAnsi(name_); }
-    std::string StoredSignature() const { return SignaturePathFor(StoredPath()); }
-
     // Something came that a signature could be over.
     bool Fetched() const { return error_.empty() && (kind_ == AgentFile::Info ? !content_.empty() : !local_.empty()); }
 
@@ -93,7 +95,7 @@ private:
             content_ = ReadFilePart(source_, 0, 0);
             fromServer_ = false;
             if (kind_ != AgentFile::Info && !content_.empty()) {
-                local_ = StoredPath();
+                local_ = stored_;
                 // Taken from the agent folder itself: it is in place. A copy
                 // that could not be written must not leave an older file to
                 // be checked in its place.
@@ -115,15 +117,12 @@ private:
         WaitMs(0, kTransferPauseMs);
         source_ = ServerSource(base_, name_);
         fromServer_ = true;
-        ClearDownloadAbortFlag();
-        if (kind_ != AgentFile::Info) local_ = StoredPath();
-        TProgBar& bar = SharedProgBar(MainProgress);
-        const HWND window = AgentTestCycleState() == TestCycleServing ? MainWindowHandle() : nullptr;
+        if (kind_ != AgentFile::Info) local_ = stored_;
         // A file cut short at an earlier probe goes on where it ended; what
         // is checked below is the whole file all the same.
         HttpPartialPlace partial;
         partial.resume = !local_.empty();
-        const bool complete = HTTP_DownloadFile_Incremental(window, source_, local_, content_, &bar, error_, nullptr, partial);
+        const bool complete = Transfer(source_, local_, content_, error_, partial);
         // A transfer the server ended early leaves no error of its own: it
         // must not pass for a file (a stored one would be an older copy, an
         // information file in memory would be cut short).
@@ -139,41 +138,48 @@ private:
     // one; a failed fetch leaves none, and the check then fails.
     void FetchSignature() {
         const std::string sigSource = SignaturePathFor(source_);
-        const std::string sigLocal = StoredSignature();
+        const std::string& sigLocal = storedSignature_;
         // Taken from the agent folder itself: it is in place.
         if (SameText(sigSource, sigLocal)) return;
         if (!DeleteFileAt(sigLocal) && (FileExists(sigLocal) || FolderExists(sigLocal))) {
             // An older signature that stays could stand in for this one.
             error_ = DeleteFailedText(sigLocal);
-            LogLine("ERROR: " + error_);
+            LogError(error_);
             return;
         }
         if (!fromServer_) {
             const std::string signature =
                 FileExists(sigSource) ? ReadFilePart(sigSource, kSignatureReadBytes, 0) : std::string();
             if (!signature.empty() && !WriteFileText(sigLocal, signature, 0, false))
-                TraceLine(ProcessIdText() + " DownloadFileAU: " + CopyFailedText(sigLocal));
+                TraceAgentLine({"DownloadFileAU: ", CopyFailedText(sigLocal)});
             return;
         }
-        ClearDownloadAbortFlag();
-        TProgBar& bar = SharedProgBar(MainProgress);
-        const HWND window = AgentTestCycleState() == TestCycleServing ? MainWindowHandle() : nullptr;
         std::string data, sigError;
         // Only a complete file replaces the target, which was deleted above.
-        HTTP_DownloadFile_Incremental(window, sigSource, sigLocal, data, &bar, sigError);
-        if (!sigError.empty()) TraceLine(ProcessIdText() + " DownloadFileAU: " + sigError);
+        Transfer(sigSource, sigLocal, data, sigError, HttpPartialPlace());
+        if (!sigError.empty()) TraceAgentLine({"DownloadFileAU: ", sigError});
+    }
+
+    // A transfer from the server, its progress on the main bar; the main
+    // window takes part in a requested check only.
+    static bool Transfer(const std::string& url, const std::string& local, std::string& data, std::string& error,
+                         const HttpPartialPlace& partial) {
+        ClearDownloadAbortFlag();
+        const HWND window = AgentTestCycleState() == TestCycleServing ? MainWindowHandle() : nullptr;
+        return HTTP_DownloadFile_Incremental(window, url, local, data, &SharedProgBar(MainProgress), error, nullptr,
+                                             partial);
     }
 
     // Whether the stored file's signature holds over its stored bytes.
     bool SignatureHolds() const {
-        const bool holds = VerifyFileSignature(StoredPath(), StoredSignature(), key_);
-        TraceLine(ProcessIdText() + " DownloadFileAU: signature " + (holds ? "good: " : "BAD: ") + PathForText(StoredPath()));
+        const bool holds = VerifyFileSignature(stored_, storedSignature_, key_);
+        TraceAgentLine({"DownloadFileAU: signature ", holds ? "good: " : "BAD: ", PathForText(stored_)});
         return holds;
     }
 
     void DropStored() const {
-        DeleteFileAt(StoredPath());
-        DeleteFileAt(StoredSignature());
+        DeleteFileAt(stored_);
+        DeleteFileAt(storedSignature_);
     }
 
     // What a download shows on the main progress bar, for a copy.
@@ -194,18 +200,18 @@ private:
             error_ = NotFoundPageText(std::string(), content_, source_, std::string(), false);
         bool result = InfoFileFetched(error_, content_);
         if (!name_.empty()) {
-            if (!WriteFileText(StoredPath(), content_, 0, false)) {
+            if (!WriteFileText(stored_, content_, 0, false)) {
                 // What lies there is an older file: it must not pass for
                 // this probe's, and nothing is read from it.
-                const std::string failure = CopyFailedText(StoredPath());
-                LogLine("ERROR: " + failure);
+                const std::string failure = CopyFailedText(stored_);
+                LogError(failure);
                 if (result) error_ = failure;
                 result = false;
-                DeleteFileAt(StoredPath());
+                DeleteFileAt(stored_);
             } else if (!key_.empty() && result && !SignatureHolds()) {
                 result = false;
                 error_ = BadInfoSignatureText(source_);
-                LogLine("ERROR: " + error_);
+                LogError(error_);
             }
             if (!key_.empty() && !result) DropStored();
         }
@@ -231,7 +237,7 @@ private:
             const std::string notice = DownloadFailureNotice(source_, DownloadAbortFlag(), AutoUpdateMessage(3),
                                                              AutoUpdateMessage(4), AutoUpdateMessage(5));
             LogLine("ATTENTION: " + notice);
-            ShowWarning(kBoxWithHeading, notice, MsgBoxAttention(), 0, int(MsgBoxCharSet()), MsgBoxBtnText());
+            ShowUpdateNotice(kBoxWithHeading, notice);
         }
         return false;
     }
@@ -242,10 +248,10 @@ private:
         const std::string message = NotFoundPageText(local_, std::string(), source_, why, false);
         if (!local_.empty()) {
             DeleteFileAt(local_);
-            if (!key_.empty()) DeleteFileAt(StoredSignature());
+            if (!key_.empty()) DeleteFileAt(storedSignature_);
         }
-        LogLine("ERROR: " + message);
-        ShowError(kBoxWithHeading, message, MsgBoxError(), int(MsgBoxCharSet()), MsgBoxBtnText());
+        LogError(message);
+        ShowUpdateError(kBoxWithHeading, message);
         return false;
     }
 
@@ -257,6 +263,9 @@ private:
     const bool fetchable_;
     // The running package's update key; empty: no signatures.
     const std::string key_;
+    // Where the file and its signature are stored in the agent folder.
+    const std::string stored_;
+    const std::string storedSignature_;
     bool fromServer_ = false;
     std::string content_;
     std::string local_;

@@ -8,9 +8,11 @@
 #include "autoupdate/agent_commands.h"
 #include "autoupdate/agent_schedule.h"
 #include "autoupdate/agent_shot.h"
+#include "autoupdate/agent_trace.h"
 #include "package/agent_settings.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
-#include "util/trace/trace_channel.h"
 #include "window/agent_notify.h"
 #include "window/agent_state.h"
 #include "window/main_window_win.h"
@@ -40,7 +42,7 @@ public:
 
 
 std::string Call(const char* name, int64_t a, int64_t b) {
-    return std::string(name) + "(" + std::to_string(a) + ", " + std::to_string(b) + ")";
+    return Concat({name, "(", IntToStr(a), ", ", IntToStr(b), ")"});
 }
 
 void OnShutDown(int32_t countdown) {
@@ -60,10 +62,11 @@ int32_t OnAgentMsg(uint32_t code, int32_t argument) {
     InstalledSettings settings;
     const int32_t result = RunAgentCommand(code, argument, settings);
     const AgentCommandKind kind = KindOfAgentCommand(code);
-    TraceLine(ProcessIdText() + " " + Call("wm_AgentMsg", code, argument) + "=" + std::to_string(result));
+    const std::string call = Call("wm_AgentMsg", code, argument);
+    TraceAgentLine({call, "=", IntToStr(result)});
     // Reads are polled and change nothing: only what changes is logged.
     if (kind == AgentCommandKind::Write || kind == AgentCommandKind::Control) {
-        LogLine(Call("wm_AgentMsg", code, argument));
+        LogLine(call);
         if (code >= AgentCmdFirstOverride && code <= AgentCmdLastOverride)
             LogLine("OverrideList=" + OverrideListText());
     }

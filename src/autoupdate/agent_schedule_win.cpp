@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "autoupdate/agent_trace.h"
 #include "autoupdate/test_mode.h"
 #include "inet/http_refusal.h"
 #include "inet/retry_after.h"
@@ -10,8 +11,7 @@
 #include "util/files/file_exists.h"
 #include "util/system/clock.h"
 #include "util/text/text_numbers.h"
-#include "util/trace/run_log.h"
-#include "util/trace/trace_channel.h"
+#include "util/text/text_utils.h"
 
 namespace kv {
 namespace {
@@ -20,24 +20,15 @@ namespace {
 ProbePlan g_tracedPlan;
 bool g_planTraced = false;
 
-std::string PlanText(const ProbePlan& plan) {
-    if (plan.reason == ProbeReason::None) return "no timed probe";
-    return ReadableTimeText(plan.due) + " (" + ProbeReasonText(plan.reason) + ")";
-}
-
-// The same words on the trace channel and in the run log.
-void Note(const std::string& text) {
-    TraceLine(ProcessIdText() + " " + text);
-    LogLine(text);
-}
-
 }  // namespace
 
 void NoteProbePlan(const ProbePlan& plan) {
     if (g_planTraced && plan.due == g_tracedPlan.due && plan.reason == g_tracedPlan.reason) return;
     g_tracedPlan = plan;
     g_planTraced = true;
-    Note("Next probe: " + PlanText(plan));
+    NoteAgentLine(plan.reason == ProbeReason::None
+                      ? std::string("Next probe: no timed probe")
+                      : Concat({"Next probe: ", ReadableTimeText(plan.due), " (", ProbeReasonText(plan.reason), ")"}));
 }
 
 namespace {
@@ -66,7 +57,7 @@ ProbeState StoredProbeState(int64_t interval, int64_t now) {
     const ProbeState drawn = WithDrawnOffset(state, RandomRange64(0, kProbeOffsetScale - 1), interval, now);
     WriteProbeOffset(drawn.offset);
     if (drawn.notBefore != state.notBefore) WriteProbeNotBefore(drawn.notBefore);
-    Note("ProbeOffset drawn: " + IntToStr(drawn.offset));
+    NoteAgentLine("ProbeOffset drawn: " + IntToStr(drawn.offset));
     return drawn;
 }
 
@@ -107,7 +98,7 @@ void RecordProbeOutcome(bool fetched, int64_t now) {
     if (after.failures != before.failures) WriteProbeFailures(after.failures);
     if (after.notBefore != before.notBefore) WriteProbeNotBefore(after.notBefore);
     if (!fetched) outcome += ", " + IntToStr(after.failures) + " in a row";
-    Note(outcome);
+    NoteAgentLine(outcome);
     CurrentProbePlan();
 }
 

@@ -1,6 +1,8 @@
 #include "autoupdate/agent_shot.h"
 
 #include "autoupdate/eligibility.h"
+#include "autoupdate/update_cycle.h"
+#include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 
 namespace kv {
@@ -30,8 +32,8 @@ int ShotStatusFor(const ShotClock& clock) {
 std::string CheckQuestionText(const std::string& base, const std::string& s22, const std::string& s23,
                               const std::string& s24, bool testMode, const std::string& programName) {
     const bool localBase = base.size() < 2 || base[1] == ':';
-    const std::string text = s22 + (localBase ? std::string() : s23) + s24 + (testMode ? kTestModeNote : "");
-    return ReplaceText(text, "PROG_NAME", programName, 0, 0, false);
+    const std::string_view internet = localBase ? std::string_view() : std::string_view(s23);
+    return ReplaceProgName(Concat({s22, internet, s24, testMode ? kTestModeNote : ""}), programName);
 }
 
 ShotReport ShotReportFor(bool testMode, bool connected, const std::string& fetchError, int32_t code) {
@@ -43,12 +45,12 @@ ShotReport ShotReportFor(bool testMode, bool connected, const std::string& fetch
 }
 
 std::string NoConnectionText(const std::string& s2, const std::string& systemText) {
-    return systemText.empty() ? s2 : s2 + "<P><P>" + systemText;
+    return systemText.empty() ? s2 : Concat({s2, "<P><P>", systemText});
 }
 
 std::string NothingDueText(const std::string& s21, bool developerMode, int32_t code, const std::string& reason) {
     if (!developerMode) return s21;
-    return s21 + "<P><P>(" + std::to_string(code) + " - " + reason + ")   ";
+    return Concat({s21, "<P><P>(", IntToStr(code), " - ", reason, ")   "});
 }
 
 }  // namespace kv

@@ -7,9 +7,11 @@
 #include "autoupdate/agent_download.h"
 #include "autoupdate/agent_schedule.h"
 #include "autoupdate/agent_restart.h"
+#include "autoupdate/agent_trace.h"
 #include "autoupdate/auto_inform.h"
 #include "autoupdate/eligibility_win.h"
 #include "autoupdate/test_mode.h"
+#include "autoupdate/update_boxes_win.h"
 #include "autoupdate/update_cycle.h"
 #include "dialogs/standard_boxes_win.h"
 #include "inet/http_connect_win.h"
@@ -18,6 +20,7 @@
 #include "package/package_reader.h"
 #include "package/run_package.h"
 #include "util/system/developer_mode.h"
+#include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
@@ -48,7 +51,7 @@ bool FetchInfoFile(std::string& error) {
 // An update the running product kept from its run takes the record back,
 // so that the next probe makes the offer again.
 void PerformEligibleShot() {
-    TraceLine(ProcessIdText() + " ==== PerformShot-1 ====");
+    TraceAgentLine({"==== PerformShot-1 ===="});
     const int64_t reAskBefore = ReAskSecondsLast();
     const int32_t stampBefore = StampOriginal();
     WriteReAskSecondsLast(NowSeconds());
@@ -68,7 +71,7 @@ void PerformEligibleShot() {
                 break;
         }
     }
-    TraceLine(ProcessIdText() + " ==== PerformShot-2 ====");
+    TraceAgentLine({"==== PerformShot-2 ===="});
 }
 
 // A requested check that found nothing due says why.
@@ -76,31 +79,17 @@ void ReportNothingDue(int32_t code, const std::string& reason, const std::string
     const bool testMode = CheckTestMode(false);
     std::string systemText;
     const bool connected = InternetConnected(systemText);
-    TraceLine(ProcessIdText() + " TestMode=" + BoolText(testMode) + " InternetConnected=" + BoolText(connected));
-    const int charset = int(MsgBoxCharSet());
+    TraceAgentLine({"TestMode=", BoolText(testMode), " InternetConnected=", BoolText(connected)});
     const ShotReport report = ShotReportFor(testMode, connected, fetchError, code);
-    switch (report) {
-        case ShotReport::NoConnection:
-            ShowError(kBoxWithHeading, NoConnectionText(AutoUpdateMessage(2), systemText), MsgBoxError(), charset,
-                      MsgBoxBtnText());
-            break;
-        case ShotReport::FetchError:
-            ShowError(kBoxWithHeading, fetchError, MsgBoxError(), charset, MsgBoxBtnText());
-            break;
-        case ShotReport::NothingDue:
-            ShowWarning(kBoxPlain, NothingDueText(AutoUpdateMessage(21), DeveloperMode(), code, reason),
-                        MsgBoxAttention(), 0, charset, MsgBoxBtnText());
-            break;
-        case ShotReport::Halted:
-        case ShotReport::NotYetOffered: {
-            const int text = report == ShotReport::Halted ? 25 : 26;
-            ShowWarning(kBoxPlain,
-                        NothingDueText(ReplaceProgName(AutoUpdateMessage(text), ProgramNameOriginal()),
-                                       DeveloperMode(), code, reason),
-                        MsgBoxAttention(), 0, charset, MsgBoxBtnText());
-            break;
-        }
-    }
+    if (report == ShotReport::NoConnection)
+        return ShowUpdateError(kBoxWithHeading, NoConnectionText(AutoUpdateMessage(2), systemText));
+    if (report == ShotReport::FetchError) return ShowUpdateError(kBoxWithHeading, fetchError);
+    // Nothing due, or the staged rollout's verdict.
+    const std::string text =
+        report == ShotReport::NothingDue
+            ? AutoUpdateMessage(21)
+            : ReplaceProgName(AutoUpdateMessage(report == ShotReport::Halted ? 25 : 26), ProgramNameOriginal());
+    ShowUpdateNotice(kBoxPlain, NothingDueText(text, DeveloperMode(), code, reason));
 }
 
 }  // namespace
@@ -124,11 +113,11 @@ void AskCheckNow(int& status) {
     const std::string base = testMode ? TestModeFolder() : RunPackage().UpdateUrl();
     const std::string question = CheckQuestionText(base, AutoUpdateMessage(22), AutoUpdateMessage(23),
                                                    AutoUpdateMessage(24), testMode, ProgramNameOriginal());
-    if (!AskYesNo(kBoxPlain, question, MsgBoxConfirm(), 0, int(MsgBoxCharSet()), MsgBoxBtnText())) status = ShotNone;
+    if (!AskUpdateQuestion(kBoxPlain, question)) status = ShotNone;
 }
 
 void PerformShot() {
-    TraceLine(ProcessIdText() + " Fire  " + ReadableTimeText(NowSeconds()));
+    TraceAgentLine({"Fire  ", ReadableTimeText(NowSeconds())});
     CheckTestMode(true);
     SetAgentActivity(AgentChecking);
     std::string fetchError;
@@ -158,7 +147,7 @@ bool JustDownloadInfoFile() {
 void RunAgentShot() {
     CheckTestMode(false);
     int status = ShotTimeStatus();
-    TraceLine(ProcessIdText() + " ShotTimeStatus=" + std::to_string(status));
+    TraceAgentLine({"ShotTimeStatus=", IntToStr(status)});
     if (status == ShotProbeOnce) g_probeArmed = false;
     if (status >= ShotProbe && (AgentTestCycleState() == TestCycleServing || AskBeforeCheck())) AskCheckNow(status);
     if (status >= ShotProbe) PerformShot();

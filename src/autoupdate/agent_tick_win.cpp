@@ -6,8 +6,11 @@
 #include <string>
 
 #include "autoupdate/agent_shot.h"
+#include "autoupdate/agent_trace.h"
 #include "dialogs/msgbox_font.h"
 #include "package/agent_settings.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 #include "window/agent_state.h"
@@ -30,10 +33,9 @@ public:
 
 
 void LogTick(const AgentTickPlan& plan) {
-    std::string line = "Tick " + std::to_string(g_tickNumber) + ": AutoUpdateTimerCount=" +
-                       std::to_string(plan.timerCount);
-    if (plan.shutdownCountdown >= 0) line += " ShutDownIn=" + std::to_string(plan.shutdownCountdown);
-    if (plan.testCycleState != TestCycleNone) line += " TestCycle=" + std::to_string(plan.testCycleState);
+    std::string line = Concat({"Tick ", IntToStr(g_tickNumber), ": AutoUpdateTimerCount=", IntToStr(plan.timerCount)});
+    if (plan.shutdownCountdown >= 0) line += " ShutDownIn=" + IntToStr(plan.shutdownCountdown);
+    if (plan.testCycleState != TestCycleNone) line += " TestCycle=" + IntToStr(plan.testCycleState);
     if (plan.quit) line += " Quit";
     LogLine(line);
 }
@@ -44,7 +46,7 @@ void AgentTimerTick() {
     if (g_inTick) {
         // A shot is under way (its boxes and downloads pump messages): the
         // tick passes, and says so, so that the timer is seen to go on.
-        TraceLine(ProcessIdText() + " AutoUpdateTimer: busy");
+        TraceAgentLine({"AutoUpdateTimer: busy"});
         return;
     }
     const TickGuard guard;
@@ -63,7 +65,7 @@ void AgentTimerTick() {
 
     const AgentTickPlan plan = AdvanceAgentTick();
     if (plan.quit) PostQuitMessage(0);
-    TraceLine(ProcessIdText() + " AutoUpdateTimerCount=" + std::to_string(plan.timerCount));
+    TraceAgentLine({"AutoUpdateTimerCount=", IntToStr(plan.timerCount)});
     if (RunLogEnabled() && TickWorthLogging(g_tickNumber, plan)) LogTick(plan);
 
     if (plan.checkDue) RunAgentShot();

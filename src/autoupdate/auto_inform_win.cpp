@@ -31,7 +31,7 @@ void Mark(int n) { TraceLine(InformMarkLine(GetCurrentProcessId(), n)); }
 // The page of the stored inform file; its token was checked when it was
 // fetched.
 std::string InformPage() {
-    const std::string text = ReadFilePart(RunPackageFolder() + Utf8FromAnsi(ExtractFileName(NameOfInformFile())), 0, 0);
+    const std::string text = ReadFilePart(AgentFolderFile(NameOfInformFile()), 0, 0);
     std::string token, page;
     ParseTokenText(text, token, page);
     return page;

@@ -2,19 +2,30 @@
 
 #include <limits>
 
-#include "util/text/field_list.h"
 #include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
 
 namespace kv {
 
-const char* const kEligibilityReasons =
-    "|Error downloading .INFO file|Error reading .ORIGINAL file|Too early for retesting"
-    "|New version is not higher then old version|\"Valid for version\" mismatch|Download file size error|OK"
-    "|Update halted by its publisher|Not offered to this machine yet (staged rollout)|";
+namespace {
+
+// Reason n belongs to code n.
+const char* const kReasons[] = {"Error downloading .INFO file",
+                                "Error reading .ORIGINAL file",
+                                "Too early for retesting",
+                                "New version is not higher then old version",
+                                "\"Valid for version\" mismatch",
+                                "Download file size error",
+                                "OK",
+                                "Update halted by its publisher",
+                                "Not offered to this machine yet (staged rollout)"};
+static_assert(sizeof(kReasons) / sizeof(kReasons[0]) == EligibilityNotYetOffered + 1, "a reason for each code");
+
+}  // namespace
 
 std::string EligibilityReason(int32_t code) {
     if (code < EligibilityNoInfo || code > EligibilityNotYetOffered) return std::string();
-    return FieldList::Get(kEligibilityReasons, code);
+    return kReasons[code];
 }
 
 int32_t RunEligibilityChain(bool infoFetched, EligibilityFacts& facts) {
@@ -46,8 +57,14 @@ bool ReAskDueAt(int64_t now, int64_t reAskLast, int64_t reAskInterval) {
 
 bool ValidVersionListed(const std::string& validVersions, int32_t versionOriginal) {
     if (validVersions.empty()) return true;
-    const std::string list = "," + validVersions + ",";
-    return list.find("," + std::to_string(versionOriginal) + ",") != std::string::npos;
+    const std::string version = IntToStr(versionOriginal);
+    // Each entry between two commas, as it stands.
+    for (size_t start = 0;;) {
+        const size_t comma = validVersions.find(',', start);
+        if (validVersions.compare(start, comma - start, version) == 0) return true;
+        if (comma == std::string::npos) return false;
+        start = comma + 1;
+    }
 }
 
 SizeTarget SizeTargetFor(int64_t autoInform, const std::string& updateFile, int64_t updateSize,

@@ -26,8 +26,6 @@ enum EligibilityCode : int32_t {
     EligibilityNotYetOffered = 8,   // the bucket is not below RolloutPercent
 };
 
-// The reasons as one field list; field n belongs to code n.
-extern const char* const kEligibilityReasons;
 // The reason of a code ("OK" for 6); empty for a code outside 0..8.
 std::string EligibilityReason(int32_t code);
 

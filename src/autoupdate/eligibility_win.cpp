@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "autoupdate/agent_download.h"
+#include "autoupdate/agent_trace.h"
 #include "autoupdate/eligibility.h"
 #include "autoupdate/test_mode.h"
 #include "inet/http_connect_win.h"
@@ -10,8 +11,9 @@
 #include "util/crypto/random.h"
 #include "util/files/file_exists.h"
 #include "util/files/file_read.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
-#include "util/trace/trace_channel.h"
 #include "window/agent_state.h"
 
 namespace kv {
@@ -60,8 +62,7 @@ void TraceRollout(const InstalledFacts& facts) {
     if (!facts.rolloutRead || (facts.stage.percentText.empty() && facts.stage.haltedText.empty())) return;
     const std::string text = RolloutDecisionText(facts.stage, facts.bucket, BucketSourceText(facts.bucketSource),
                                                  DecideRollout(facts.stage, facts.bucket));
-    TraceLine(ProcessIdText() + " Rollout " + text);
-    LogLine("Rollout " + text);
+    NoteAgentLine("Rollout " + text);
 }
 
 }  // namespace
@@ -71,8 +72,9 @@ bool GetOkToPerformAU(bool infoFetched, int32_t& code, std::string& reason) {
     code = RunEligibilityChain(infoFetched, facts);
     reason = EligibilityReason(code);
     TraceRollout(facts);
-    TraceLine(ProcessIdText() + " GetOkToPerformAU=" + std::to_string(code));
-    LogLine("GetOkToPerformAU = " + std::to_string(code) + " - " + reason);
+    const std::string codeText = IntToStr(code);
+    TraceAgentLine({"GetOkToPerformAU=", codeText});
+    LogLine(Concat({"GetOkToPerformAU = ", codeText, " - ", reason}));
     return code == EligibilityOK;
 }
 
@@ -97,8 +99,8 @@ bool DownloadSizeOK(const std::string& base, const std::string& updateFile, cons
     }
     const bool ok = SizeWithinTolerance(actual, target.expected);
     if (!ok) {
-        LogLine("  InfoSize=" + std::to_string(target.expected));
-        LogLine("  HttpSize=" + std::to_string(actual));
+        LogLine("  InfoSize=" + IntToStr(target.expected));
+        LogLine("  HttpSize=" + IntToStr(actual));
         LogLine("  URL=" + place);
     }
     return ok;

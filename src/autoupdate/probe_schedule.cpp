@@ -11,9 +11,9 @@ constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
 // Times near the ends of the 64-bit range stay there instead of wrapping.
 int64_t AddSaturated(int64_t a, int64_t b) {
-    if (b > 0 && a > kMax - b) return kMax;
-    if (b < 0 && a < kMin - b) return kMin;
-    return a + b;
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? kMax : kMin;
 }
 
 int64_t FloorMod(int64_t a, int64_t m) {

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include "autoupdate/agent_trace.h"
 #include "autoupdate/update_boxes_win.h"
 #include "util/process/process.h"
 #include "util/process/process_start_win.h"
 #include "util/system/clock.h"
+#include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
@@ -35,7 +37,7 @@ bool WaitProductGone(const std::string& processPath, uint32_t deadlineMs) {
 }  // namespace
 
 void AskProductClosed(const std::string& processPath, const std::string& closeText) {
-    TraceLine("s1=" + closeText + "<");
+    TraceLine(Concat({"s1=", closeText, "<"}));
     // A window that has gone ends the agent's run: nobody waits for the
     // answer any more.
     while (IsProcessRunning(processPath) && !MainWindowEnded()) ShowUpdateNotice(kBoxWithHeading, closeText);
@@ -63,11 +65,11 @@ bool ApplyShutDownMethod(const std::string& processPath, ShutDownKind method, ui
 
 bool RestartProduct(const std::string& processPath) {
     const std::string program = ProductProgram(processPath);
-    const KernelHandle process = StartProcess(program, "\"" + program + "\"", SW_SHOWNORMAL);
+    const KernelHandle process = StartProcess(program, Concat({"\"", program, "\""}), SW_SHOWNORMAL);
     if (!process) {
         const std::string why = LastErrorText();
-        TraceLine(ProcessIdText() + " restart of the product failed: " + program + " - " + why);
-        LogLine("Restart Process failed: " + program + " - " + why);
+        TraceAgentLine({"restart of the product failed: ", program, " - ", why});
+        LogLine(Concat({"Restart Process failed: ", program, " - ", why}));
         return false;
     }
     LogLine("Restart Process: " + program);

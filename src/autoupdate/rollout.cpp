@@ -1,6 +1,7 @@
 #include "autoupdate/rollout.h"
 
 #include "package/agent_settings.h"
+#include "util/text/text_numbers.h"
 
 namespace kv {
 namespace {
@@ -86,7 +87,7 @@ std::string RolloutDecisionText(const RolloutStage& stage, int32_t bucket, const
     AppendKey(text, "Halted", stage.haltedText, stage.haltedValid, '1');
     if (bucket >= 0) {
         text += " RolloutBucket=";
-        text += std::to_string(bucket);
+        text += IntToStr(bucket);
         text += " (";
         text += bucketFrom;
         text += ')';

@@ -3,14 +3,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <utility>
 
+#include "autoupdate/agent_trace.h"
 #include "util/files/folder_security_win.h"
 #include "util/system/clock.h"
 #include "util/system/registry.h"
 #include "util/text/text_dates.h"
 #include "util/text/text_utils.h"
-#include "util/trace/run_log.h"
-#include "util/trace/trace_channel.h"
 
 namespace kv {
 namespace {
@@ -43,15 +43,12 @@ bool CheckTestMode(bool force) {
         const std::string mode = ReadTestModeValue(TestModeValueName, "0");
         const std::string date = ReadTestModeValue(TestModeDateValueName, "");
         const bool on = TestModeApplies(mode, date, TestModeDayText(NowValue()));
-        const std::string folder = ReadTestModeValue(TestModeUrlValueName, "");
+        std::string folder = ReadTestModeValue(TestModeUrlValueName, "");
         // The values rarely change: only a change is worth a line.
-        if (!g_testMode.everRead || on != g_testMode.on || folder != g_testMode.folder) {
-            const std::string line = "TestMode=" + BoolText(on) + " TestModeURL=" + folder;
-            TraceLine(ProcessIdText() + " " + line);
-            LogLine(line);
-        }
+        if (!g_testMode.everRead || on != g_testMode.on || folder != g_testMode.folder)
+            NoteAgentLine(Concat({"TestMode=", BoolText(on), " TestModeURL=", folder}));
         g_testMode.on = on;
-        g_testMode.folder = folder;
+        g_testMode.folder = std::move(folder);
         g_testMode.everRead = true;
     }
     g_testMode.lastCallMs = now;

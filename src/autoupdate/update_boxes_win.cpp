@@ -13,4 +13,8 @@ void ShowUpdateNotice(BoxMode mode, const std::string& text) {
     ShowWarning(mode, text, MsgBoxAttention(), 0, int(MsgBoxCharSet()), MsgBoxBtnText());
 }
 
+void ShowUpdateError(BoxMode mode, const std::string& text) {
+    ShowError(mode, text, MsgBoxError(), int(MsgBoxCharSet()), MsgBoxBtnText());
+}
+
 }  // namespace kv

@@ -1,5 +1,5 @@
 #pragma once
-// The boxes of the update cycle: the standard boxes with the MsgBox
+// The agent's boxes: the standard boxes with the MsgBox
 // settings of the installed settings file (its titles, button captions
 // and character set).
 #include <string>
@@ -12,5 +12,7 @@ namespace kv {
 bool AskUpdateQuestion(BoxMode mode, const std::string& text);
 // The attention box (title Attention), one button.
 void ShowUpdateNotice(BoxMode mode, const std::string& text);
+// The error box (title Error), one button.
+void ShowUpdateError(BoxMode mode, const std::string& text);
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "autoupdate/update_cycle.h"
 
 #include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 
 namespace kv {
@@ -43,12 +44,16 @@ FinishPrompt FinishPromptFor(bool succeeded, bool informFinish, bool requested, 
 }
 
 ShutDownKind ParseShutDownMethod(const std::string& text) {
-    if (text == ShutDownByMessageBox) return ShutDownKind::AskToClose;
-    if (text == ShutDownByClose) return ShutDownKind::Close;
-    if (text == ShutDownByQuit) return ShutDownKind::Quit;
-    if (text == ShutDownByTerminate) return ShutDownKind::Terminate;
-    if (text == ShutDownNever) return ShutDownKind::DontShutDown;
-    return ShutDownKind::Unknown;
+    // In the order of the kinds.
+    static const char* const kMethods[] = {ShutDownByMessageBox, ShutDownByClose, ShutDownByQuit, ShutDownByTerminate,
+                                           ShutDownNever};
+    static_assert(sizeof(kMethods) / sizeof(kMethods[0]) == size_t(ShutDownKind::Unknown), "one text for each kind");
+    int kind = 0;
+    for (const char* method : kMethods) {
+        if (text == method) break;
+        ++kind;
+    }
+    return ShutDownKind(kind);
 }
 
 uint32_t ProductEndWaitMsFor(ShutDownKind method) {
@@ -72,26 +77,30 @@ bool UpdateNeedsProductGone(ShutDownKind method) {
 
 bool ShutDownByAgent(bool wasRunning, bool runsNow) { return wasRunning && !runsNow; }
 
-std::string UpdateMarkLine(uint32_t pid, int n) {
-    return std::to_string(pid) + " ==== PerformAutoUpdate-" + std::to_string(n) + " ====";
+namespace {
+
+std::string MarkLine(uint32_t pid, const char* cycle, int n) {
+    return Concat({IntToStr(pid), " ==== ", cycle, "-", IntToStr(n), " ===="});
 }
 
-std::string InformMarkLine(uint32_t pid, int n) {
-    return std::to_string(pid) + " ==== PerformAutoInform-" + std::to_string(n) + " ====";
-}
+}  // namespace
+
+std::string UpdateMarkLine(uint32_t pid, int n) { return MarkLine(pid, "PerformAutoUpdate", n); }
+
+std::string InformMarkLine(uint32_t pid, int n) { return MarkLine(pid, "PerformAutoInform", n); }
 
 std::string RestartDecisionLine(bool restart, bool restartAnswer, const std::string& processPath) {
-    return BoolText(restart) + " " + BoolText(restartAnswer) + " >" + processPath + "<";
+    return Concat({BoolText(restart), " ", BoolText(restartAnswer), " >", processPath, "<"});
 }
 
 std::string OriginalInfoArgument(const std::string& infoFilePath) {
-    return "/OriginalInfoFile=\"" + infoFilePath + "\"";
+    return Concat({"/OriginalInfoFile=\"", infoFilePath, "\""});
 }
 
 std::string ProductProgram(const std::string& processPath) { return Unquote(processPath, false); }
 
 std::string AgentRestartCommandLine(const std::string& agentProgram, const std::string& overrideList) {
-    return "\"" + agentProgram + "\"" + AgentRestartSwitches + overrideList;
+    return Concat({"\"", agentProgram, "\"", AgentRestartSwitches, overrideList});
 }
 
 bool AgentRestartAllowed(int32_t shutdownCountdown) { return shutdownCountdown <= 0; }

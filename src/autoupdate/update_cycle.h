@@ -80,6 +80,7 @@ constexpr const char* ShutDownByQuit = "Using WM_QUIT";
 constexpr const char* ShutDownByTerminate = "Using Terminate Process";
 constexpr const char* ShutDownNever = "Don't Shut Down";
 
+// The kinds of the texts above, in their order.
 enum class ShutDownKind {
     AskToClose,    // ask the user again and again until the product has ended
     Close,         // post WM_CLOSE to its main window

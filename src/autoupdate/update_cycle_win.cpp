@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "autoupdate/agent_download.h"
+#include "autoupdate/agent_trace.h"
 #include "autoupdate/product_control_win.h"
 #include "autoupdate/update_boxes_win.h"
 #include "autoupdate/update_cycle.h"
@@ -41,18 +42,9 @@ constexpr int64_t kAfterInstallQuestionMs = 100;
 void Mark(int n) { TraceLine(UpdateMarkLine(GetCurrentProcessId(), n)); }
 
 UpdateQuestionTexts LoadTexts() {
-    UpdateQuestionTexts t;
-    t.s11 = AutoUpdateMessage(11);
-    t.s12 = AutoUpdateMessage(12);
-    t.s13 = AutoUpdateMessage(13);
-    t.s14 = AutoUpdateMessage(14);
-    t.s15 = AutoUpdateMessage(15);
-    t.s16 = AutoUpdateMessage(16);
-    t.s17 = AutoUpdateMessage(17);
-    t.s18 = AutoUpdateMessage(18);
-    t.s19 = AutoUpdateMessage(19);
-    t.s20 = AutoUpdateMessage(20);
-    return t;
+    return {AutoUpdateMessage(11), AutoUpdateMessage(12), AutoUpdateMessage(13), AutoUpdateMessage(14),
+            AutoUpdateMessage(15), AutoUpdateMessage(16), AutoUpdateMessage(17), AutoUpdateMessage(18),
+            AutoUpdateMessage(19), AutoUpdateMessage(20)};
 }
 
 // True when the cycle goes on. A question that was put is given time to
@@ -74,13 +66,13 @@ bool PutQuestion(UpdatePrompt prompt, const std::string& text, int64_t afterMs) 
 }
 
 // The stored update setup: where the download put it.
-std::string UpdateSetupFile() { return RunPackageFolder() + Utf8FromAnsi(ExtractFileName(NameOfUpdateFile())); }
+std::string UpdateSetupFile() { return AgentFolderFile(NameOfUpdateFile()); }
 
 // The product asked to end is still there: its files stay in use, so the
 // update does not run. The download goes and the offer stands.
-UpdateOutcome KeepRunningProduct(const std::string& processPath) {
-    TraceLine(ProcessIdText() + " product still running, update not run: " + PathForText(processPath));
-    LogLine("Shut Down Process() - the product is still running: " + PathForText(processPath));
+UpdateOutcome KeepRunningProduct(const std::string& shownPath) {
+    TraceAgentLine({"product still running, update not run: ", shownPath});
+    LogLine("Shut Down Process() - the product is still running: " + shownPath);
     DeleteAgentDownload(UpdateSetupFile());
     // A window that has gone ends the agent's run: nobody reads a box.
     if (!MainWindowEnded()) ShowUpdateNotice(kBoxPlain, ProductStillRunningText);
@@ -94,12 +86,14 @@ UpdateOutcome InstallUpdate(const UpdateQuestionTexts& texts, bool requested, st
     Mark(7);
     SetInstallFolders(TargetDir(), SharedDir(), AuxiliaryDir());
     const std::string processPath = ExpandVariables(Utf8FromAnsi(RunningProcess()), "\\", true, true);
+    // The path in the lines and boxes.
+    const std::string shownPath = PathForText(processPath);
     const bool wasRunning = IsProcessRunning(processPath);
 
     const std::string methodText = ShutDownMethod();
     const ShutDownKind method = ParseShutDownMethod(methodText);
-    LogLine("Shut Down Process() - START  (" + PathForText(processPath) + ")  Method: " + methodText);
-    if (method == ShutDownKind::AskToClose) AskProductClosed(processPath, CloseProductText(texts, PathForText(processPath)));
+    LogLine(Concat({"Shut Down Process() - START  (", shownPath, ")  Method: ", methodText}));
+    if (method == ShutDownKind::AskToClose) AskProductClosed(processPath, CloseProductText(texts, shownPath));
     Mark(8);
     const bool gone = ApplyShutDownMethod(processPath, method, ProductEndWaitMsFor(method));
     Mark(9);
@@ -107,7 +101,7 @@ UpdateOutcome InstallUpdate(const UpdateQuestionTexts& texts, bool requested, st
     if (!gone && UpdateNeedsProductGone(method)) {
         // Let go of the setup first: a held file cannot be deleted.
         held.reset();
-        return KeepRunningProduct(processPath);
+        return KeepRunningProduct(shownPath);
     }
     const bool restart = RestartProcess() && ShutDownByAgent(wasRunning, !gone);
 
@@ -143,7 +137,7 @@ UpdateOutcome InstallUpdate(const UpdateQuestionTexts& texts, bool requested, st
             break;
     }
     Mark(12);
-    TraceLine(RestartDecisionLine(restart, restartAnswer, PathForText(processPath)));
+    TraceLine(RestartDecisionLine(restart, restartAnswer, shownPath));
     // Also after a failed setup: the product the agent stopped comes back.
     if (restart && restartAnswer) RestartProduct(processPath);
     return result ? UpdateOutcome::Updated : UpdateOutcome::NotUpdated;
