@@ -2,6 +2,7 @@
 
 #include <richedit.h>
 
+#include "dialogs/box_parts_win.h"
 #include "dialogs/inform_layout.h"
 #include "dialogs/inform_window_win.h"
 #include "dialogs/modal_loop_win.h"
@@ -13,62 +14,26 @@
 namespace kv {
 namespace {
 
-const char kRichEditLibrary[] = "RICHED32.DLL";
-const char kRichEditClass[] = "RICHEDIT";  // Rich Edit 1.0
-
-FontHandle CreateInformFont(int height, const std::string& face, int charset) {
-    return FontHandle(CreateFontA(height, 0, 0, 0, 0, FALSE, FALSE, FALSE, BYTE(charset), OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, face.c_str()));
-}
-
-bool RegisterInformClass(HINSTANCE instance) {
-    WNDCLASSA wc{};
-    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = InformWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kInformDialogClassName;
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 // The read-only page; a plain edit control when Rich Edit is missing, so
 // that the announcement is still shown (as plain text).
-HWND CreatePage(InformState& state, const std::string& page, bool rightToLeft, HINSTANCE instance) {
+void CreatePage(InformState& state, const std::string& page, bool rightToLeft, HINSTANCE instance) {
     const DWORD exStyle = rightToLeft ? WS_EX_RTLREADING : 0;
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_WANTRETURN |
                         (rightToLeft ? ES_RIGHT : 0);
     RECT client{};
     GetClientRect(state.dialog, &client);
     const BoxRect r = LayOutInformDialog(client.right, client.bottom, !state.address.empty()).page;
-    HWND control = CreateWindowExA(exStyle, kRichEditClass, "", style, r.left, r.top, r.width, r.height,
-                                   state.dialog, nullptr, instance, nullptr);
-    const bool rich = control != nullptr;
-    if (!rich)
-        control = CreateWindowExA(exStyle, "EDIT", "", style, r.left, r.top, r.width, r.height, state.dialog,
-                                  nullptr, instance, nullptr);
-    if (control == nullptr) return nullptr;
-    if (rich) {
-        SendMessageA(control, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
-        SendMessageA(control, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));
-    }
-    SendMessageA(control, WM_SETFONT, WPARAM(state.pageFont.get()), FALSE);
     // As given: Rich Edit itself reads a text that begins with an RTF
     // header as RTF.
-    SetWindowTextA(control, page.c_str());
-    state.page = control;
-    return control;
+    CreateReadOnlyText(state.dialog, exStyle, style, r, state.pageFont.get(), page.c_str(), instance, state.page);
 }
 
 HWND CreateButton(InformState& state, const std::string& caption, HINSTANCE instance) {
     RECT client{};
     GetClientRect(state.dialog, &client);
     const BoxRect r = LayOutInformDialog(client.right, client.bottom, true).button;
-    const HWND button = CreateWindowExA(0, "Button", caption.c_str(), WS_CHILD | WS_VISIBLE, r.left, r.top,
-                                        r.width, r.height, state.dialog, nullptr, instance, nullptr);
+    const HWND button = CreateBoxButton(state.dialog, caption.c_str(), r, state.buttonFont.get(), 1, instance);
     if (button == nullptr) return nullptr;
-    SendMessageA(button, WM_SETFONT, WPARAM(state.buttonFont.get()), FALSE);
-    SetWindowLongPtrA(button, GWLP_USERDATA, 1);
     SendMessageA(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     state.button = button;
     SetActiveWindow(state.dialog);
@@ -78,7 +43,7 @@ HWND CreateButton(InformState& state, const std::string& caption, HINSTANCE inst
 
 // Runs until the dialog is destroyed.
 void DialogLoop(InformState& state) {
-    RunModalLoop(state.dialog, state.done, [](const MSG&) { return false; });
+    RunModalLoop(state.dialog, state.done, nullptr, nullptr);
 }
 
 // True when the dialog was shown (and has been closed again).
@@ -87,9 +52,9 @@ bool ShowDialog(HWND owner, const std::string& title, const std::string& buttonC
                 int charset, InformState& state) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     const ModuleHandle richEdit = LoadSystemLibrary(kRichEditLibrary);
-    state.buttonFont = CreateInformFont(-PointsToPixels(pointSize), fontFace, charset);
-    state.pageFont = CreateInformFont(kInformPageFontHeight, InformPageFontFace(fontFace), charset);
-    if (!RegisterInformClass(instance)) {
+    state.buttonFont = CreateBoxFont(-PointsToPixels(pointSize), fontFace.c_str(), charset);
+    state.pageFont = CreateBoxFont(kInformPageFontHeight, InformPageFontFace(fontFace).c_str(), charset);
+    if (!RegisterBoxClass(instance, InformWindowProc, kInformDialogClassName)) {
         TraceLine("ShowInformDialog: the window class cannot be registered");
         return false;
     }
@@ -113,7 +78,7 @@ bool ShowDialog(HWND owner, const std::string& title, const std::string& buttonC
 
 bool OpenInformAddress(const std::string& address) {
     if (!IsWebAddress(address)) {
-        TraceLine("Inform: address refused, not an http or https address >" + address + "<");
+        TraceLine(std::string("Inform: address refused, not an http or https address >").append(address).append("<"));
         return false;
     }
     return ShellOpen(Trim(address), std::string(), SW_SHOWNORMAL);

@@ -1,3 +1,4 @@
+#include "dialogs/box_parts_win.h"
 #include "dialogs/inform_dialog_win.h"
 #include "dialogs/inform_layout.h"
 #include "dialogs/inform_window_win.h"
@@ -27,12 +28,7 @@ void Paint(const InformState& state, HWND window) {
     if (state.address.empty()) return;
     const int w = client.right;
     const int h = client.bottom;
-    {
-        const PenHandle pen(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW)));
-        const SelectedObject selected(dc, pen.get());
-        MoveToEx(dc, 0, h - kInformBandHeight, nullptr);
-        LineTo(dc, w, h - kInformBandHeight);
-    }
+    HorizontalLine(dc, h - kInformBandHeight, w, GetSysColor(COLOR_3DDKSHADOW));
     const RECT band{0, h - kInformBandHeight + 1, w, h};
     FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
 }

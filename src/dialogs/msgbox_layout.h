@@ -2,7 +2,7 @@
 // The geometry of the message box: the first guess at the text size, the
 // widening tries for bold text, the box size, and where the text and the
 // buttons go. Pure arithmetic; the box supplies the measurements.
-#include <functional>
+#include <algorithm>
 #include <string>
 
 namespace kv {
@@ -35,15 +35,40 @@ int MsgBoxLineHeight(int tmHeight, int tmExternalLeading, const std::string& fon
 // kMsgBoxWrapWidth) and the height of all lines, a line counting once per
 // started 600 pixels. Lines end at CR LF, CR or LF; the empty rest after
 // the last line break is not a line. `lineWidth` gives a line's pixels.
-BoxExtent EstimateTextExtent(const std::string& text, int lineHeight,
-                             const std::function<int(const std::string& line)>& lineWidth);
+// (A template: the box's measure is called directly, with no wrapper
+// object around it.)
+template <typename LineWidth>
+BoxExtent EstimateTextExtent(const std::string& text, int lineHeight, LineWidth lineWidth) {
+    BoxExtent e;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const int pixels = lineWidth(text.substr(start, end - start));
+        e.width = std::max(e.width, pixels + 10);
+        e.height += (pixels / kMsgBoxWrapWidth + 1) * lineHeight;
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+        start = end + 1;
+    }
+    e.width = std::min(kMsgBoxWrapWidth, e.width);
+    return e;
+}
 
 // The control width for bold text, whose real width the estimate misses:
 // tries width, width + 10, ... width + 200 (21 tries) and takes the first
 // for which the control, sized so, asks for no more than `height`;
 // otherwise the widest width it asked for + 10. `tryWidth` sizes the
 // control and returns the size it then asks for.
-int WidenForBoldText(int width, int height, const std::function<BoxExtent(int width)>& tryWidth);
+template <typename TryWidth>
+int WidenForBoldText(int width, int height, TryWidth tryWidth) {
+    int widest = width;
+    for (int i = 0; i <= 20; ++i) {
+        const BoxExtent asked = tryWidth(width + 10 * i);
+        if (asked.height <= height) return width + 10 * i;
+        widest = std::max(widest, asked.width);
+    }
+    return widest + 10;
+}
 
 // Outer size of the box around a text control of w x h, given the sizing
 // frame and caption metrics of the system.

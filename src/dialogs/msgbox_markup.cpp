@@ -8,10 +8,19 @@ ConvertedMarkup ConvertMessageMarkup(const std::string& source) {
     ConvertedMarkup out;
     // Texts from settings files cannot hold control characters, so they
     // write a line break or a tab as a doubled backslash and a letter.
-    std::string text = ReplaceText(source, "\\\\n", "\r\n", 0, 0, false);
-    text = ReplaceText(text, "\\\\t", "\t", 0, 0, false);
-    text = ReplaceTextIgnoreCase(text, "<P>", "\r\n", 0, 0, false);
-    text = ReplaceTextIgnoreCase(text, "<T>", "\t", 0, 0, false);
+    // Then a paragraph or a tab mark in any case.
+    using Replace = std::string (*)(const std::string&, const std::string&, const std::string&, int, int, bool);
+    struct Form {
+        const char* written;
+        const char* shown;
+        Replace replace;
+    };
+    static const Form kForms[] = {{"\\\\n", "\r\n", ReplaceText},
+                                  {"\\\\t", "\t", ReplaceText},
+                                  {"<P>", "\r\n", ReplaceTextIgnoreCase},
+                                  {"<T>", "\t", ReplaceTextIgnoreCase}};
+    std::string text = source;
+    for (const Form& f : kForms) text = f.replace(text, f.written, f.shown, 0, 0, false);
     // A heading is written "<<b>...": without this the first "<" of a
     // caption that starts with "<b>" could not be told from the tag.
     if (text.compare(0, 4, "<<b>") == 0) text.erase(0, 1);

@@ -25,7 +25,9 @@ uint32_t MsgBoxStyleFor(BoxMode mode, uint32_t style, int charset) {
 std::string MsgBoxTextWithHeading(const std::string& caption, const std::string& text) {
     const std::string heading =
         FieldList::Contains(kMsgBoxStandardCaptions, caption, true, false) ? UpperCase(caption) : caption;
-    return "<<b>" + heading + "</b><P><P>" + text + "<P>";
+    std::string shown = "<<b>";
+    shown.append(heading).append("</b><P><P>").append(text).append("<P>");
+    return shown;
 }
 
 std::string CaptionOrDefault(const std::string& caption, int field) {

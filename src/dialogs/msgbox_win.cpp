@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialogs/box_parts_win.h"
 #include "dialogs/modal_loop_win.h"
 #include "dialogs/msgbox_keys_win.h"
 #include "dialogs/msgbox_markup.h"
@@ -15,9 +16,6 @@
 namespace kv {
 namespace {
 
-const char kRichEditLibrary[] = "RICHED32.DLL";
-const char kRichEditClass[] = "RICHEDIT";  // Rich Edit 1.0
-
 // The process's own reference, taken by the first box and kept until the
 // program ends; each box holds one more while it is open.
 ModuleHandle g_richEditLibrary;
@@ -29,33 +27,17 @@ void HoldRichEditLibrary() {
     if (reinterpret_cast<uintptr_t>(library.get()) > 32) g_richEditLibrary = std::move(library);
 }
 
-FontHandle CreateBoxFont() {
+FontHandle CreateMessageFont() {
     const MsgBoxFontSettings settings = MessageBoxFont();
-    return FontHandle(CreateFontA(-PointsToPixels(settings.points), 0, 0, 0, 0, FALSE, FALSE, FALSE,
-                                  BYTE(settings.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  DEFAULT_QUALITY, FF_SWISS, settings.name.c_str()));
+    return CreateBoxFont(-PointsToPixels(settings.points), settings.name.c_str(), settings.charset);
 }
 
-bool RegisterBoxClass(HINSTANCE instance) {
-    WNDCLASSA wc{};
-    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = MsgBoxWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kMsgBoxClassName;
-    // A box opened while another is open finds the class registered.
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
+// The system's icon of styles 0x10 to 0x40, else the program's own.
 HICON IconFor(uint32_t style, HINSTANCE instance) {
-    switch (style & 0xF0) {
-    case 0x10: return LoadIcon(nullptr, IDI_HAND);
-    case 0x20: return LoadIcon(nullptr, IDI_QUESTION);
-    case 0x30: return LoadIcon(nullptr, IDI_EXCLAMATION);
-    case 0x40: return LoadIcon(nullptr, IDI_ASTERISK);
-    default: return LoadIconA(instance, "MainIcon");
-    }
+    static const LPCSTR kSystemIcons[] = {IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK};
+    const uint32_t kind = (style & 0xF0) >> 4;
+    if (kind >= 1 && kind <= 4) return LoadIconA(nullptr, kSystemIcons[kind - 1]);
+    return LoadIconA(instance, "MainIcon");
 }
 
 BoxExtent WindowExtent(HWND window) {
@@ -68,40 +50,31 @@ void SizeWindow(HWND window, int width, int height) {
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Bold where the markup asks for it; Rich Edit only.
+void MarkBold(HWND text, const ConvertedMarkup& markup) {
+    for (const BoldRange& range : markup.bold) {
+        CHARRANGE selection{range.start - 1, range.end - 1};
+        SendMessageA(text, EM_EXSETSEL, 0, LPARAM(&selection));
+        CHARFORMATA format{};
+        format.cbSize = sizeof(format);
+        format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+        format.dwEffects = CFE_BOLD;
+        SendMessageA(text, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
+    }
+    CHARRANGE start{0, 0};
+    SendMessageA(text, EM_EXSETSEL, 0, LPARAM(&start));
+}
+
 // The read-only text; a plain edit control when Rich Edit is missing, so
 // that the message is still shown (without bold).
 HWND CreateTextControl(MsgBoxState& state, uint32_t style, const ConvertedMarkup& markup, HINSTANCE instance) {
     const DWORD exStyle = (style & kMsgBoxRtlReading) ? WS_EX_RTLREADING : 0;
     const DWORD ctlStyle = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_WANTRETURN |
                            ((style & kMsgBoxRightAligned) ? ES_RIGHT : 0);
-    HWND text = CreateWindowExA(exStyle, kRichEditClass, "", ctlStyle, 86, 30, 100, 13, state.box, nullptr,
-                                instance, nullptr);
-    const bool rich = text != nullptr;
-    if (!rich)
-        text = CreateWindowExA(exStyle, "EDIT", "", ctlStyle, 86, 30, 100, 13, state.box, nullptr, instance, nullptr);
-    state.text = text;
-    if (text == nullptr) return nullptr;
-
-    if (rich) {
-        SendMessageA(text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
-        SendMessageA(text, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));
-    }
-    SendMessageA(text, WM_SETFONT, WPARAM(state.font.get()), FALSE);
-    SetWindowTextA(text, markup.text.c_str());
-    if (rich) {
-        for (const BoldRange& range : markup.bold) {
-            CHARRANGE selection{range.start - 1, range.end - 1};
-            SendMessageA(text, EM_EXSETSEL, 0, LPARAM(&selection));
-            CHARFORMATA format{};
-            format.cbSize = sizeof(format);
-            format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
-            format.dwEffects = CFE_BOLD;
-            SendMessageA(text, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
-        }
-        CHARRANGE start{0, 0};
-        SendMessageA(text, EM_EXSETSEL, 0, LPARAM(&start));
-    }
-    return text;
+    if (CreateReadOnlyText(state.box, exStyle, ctlStyle, BoxRect{86, 30, 100, 13}, state.font.get(),
+                           markup.text.c_str(), instance, state.text))
+        MarkBold(state.text, markup);
+    return state.text;
 }
 
 // Sizes the text control to its text: the estimate first, then, for bold
@@ -157,12 +130,9 @@ void CreateButtons(MsgBoxState& state, uint32_t style, HINSTANCE instance) {
     const int defaultIndex = MsgBoxDefaultIndex(style, count);
     for (int i = 0; i < count; ++i) {
         const BoxRect r = MsgBoxButtonRect(client.right, client.bottom, count, i);
-        const HWND button = CreateWindowExA(0, "Button", state.buttons[size_t(i)].caption.c_str(),
-                                            WS_CHILD | WS_VISIBLE, r.left, r.top, r.width, r.height, state.box,
-                                            nullptr, instance, nullptr);
+        const MsgBoxButton& b = state.buttons[size_t(i)];
+        const HWND button = CreateBoxButton(state.box, b.caption.c_str(), r, state.font.get(), b.result, instance);
         if (button == nullptr) break;
-        SendMessageA(button, WM_SETFONT, WPARAM(state.font.get()), FALSE);
-        SetWindowLongPtrA(button, GWLP_USERDATA, state.buttons[size_t(i)].result);
         state.slots[i] = button;
     }
     for (int i = 0; i < count && state.slots[i] != nullptr; ++i)
@@ -175,7 +145,10 @@ void CreateButtons(MsgBoxState& state, uint32_t style, HINSTANCE instance) {
 
 // Runs until the box is destroyed; the box's own keys are taken first.
 void ModalLoop(MsgBoxState& state) {
-    RunModalLoop(state.box, state.done, [&state](const MSG& message) { return FilterMsgBoxKey(state, message); });
+    RunModalLoop(
+        state.box, state.done,
+        [](void* context, const MSG& message) { return FilterMsgBoxKey(*static_cast<MsgBoxState*>(context), message); },
+        &state);
 }
 
 }  // namespace
@@ -191,9 +164,10 @@ int RichMessageBox(HWND owner, const std::string& text, const std::string& title
     state.buttons = MsgBoxButtons(style, captions);
 
     const HINSTANCE instance = GetModuleHandleA(nullptr);
-    state.font = CreateBoxFont();
+    state.font = CreateMessageFont();
     const ModuleHandle boxLibrary = LoadSystemLibrary(kRichEditLibrary);
-    if (!RegisterBoxClass(instance) ||
+    // A box opened while another is open finds the class registered.
+    if (!RegisterBoxClass(instance, MsgBoxWindowProc, kMsgBoxClassName) ||
         CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, kMsgBoxClassName, title.c_str(),
                         WS_VISIBLE | WS_CAPTION | WS_SYSMENU, -100, -100, 10, 10, owner, nullptr, instance,
                         &state) == nullptr) {

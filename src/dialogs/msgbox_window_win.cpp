@@ -1,5 +1,6 @@
 #include <richedit.h>
 
+#include "dialogs/box_parts_win.h"
 #include "dialogs/msgbox_window_win.h"
 #include "util/ui/autoplay.h"
 
@@ -13,13 +14,6 @@ const COLORREF kStripeColour = RGB(0, 78, 152);
 
 MsgBoxState* StateOf(HWND window) {
     return reinterpret_cast<MsgBoxState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-void HorizontalLine(HDC dc, int y, int width, COLORREF colour) {
-    const PenHandle pen(CreatePen(PS_SOLID, 1, colour));
-    const SelectedObject selected(dc, pen.get());
-    MoveToEx(dc, 0, y, nullptr);
-    LineTo(dc, width, y);
 }
 
 void Paint(const MsgBoxState& state, HWND window) {

@@ -12,6 +12,13 @@ constexpr uint32_t kYesNoStyle = MB_ICONQUESTION | MB_YESNO;        // 36
 constexpr uint32_t kOkCancelStyle = MB_ICONQUESTION | MB_OKCANCEL;  // 33
 static_assert(kErrorStyle == 16 && kWarningStyle == 48 && kYesNoStyle == 36 && kOkCancelStyle == 33,
               "the shortcuts' styles");
+
+// A shortcut's box: its caption when the caller gave none is the standard
+// caption in field `captionField`.
+int ShowStandardBox(BoxMode mode, const std::string& text, const std::string& caption, int captionField,
+                    uint32_t timeoutMs, uint32_t style, int charset, const std::string& captions) {
+    return ShowMessageBox(mode, text, CaptionOrDefault(caption, captionField), timeoutMs, style, charset, captions);
+}
 }  // namespace
 
 int ShowMessageBox(BoxMode mode, const std::string& text, const std::string& caption, uint32_t timeoutMs,
@@ -27,26 +34,23 @@ int ShowMessageBox(BoxMode mode, const std::string& text, const std::string& cap
 
 void ShowError(BoxMode mode, const std::string& text, const std::string& caption, int charset,
                const std::string& captions) {
-    ShowMessageBox(mode, text, CaptionOrDefault(caption, kCaptionError), 0, kErrorStyle, charset,
-                   ButtonCaptionsOrDefault(captions));
+    ShowStandardBox(mode, text, caption, kCaptionError, 0, kErrorStyle, charset, captions);
 }
 
 void ShowWarning(BoxMode mode, const std::string& text, const std::string& caption, uint32_t timeoutMs,
                  int charset, const std::string& captions) {
-    ShowMessageBox(mode, text, CaptionOrDefault(caption, kCaptionAttention), timeoutMs, kWarningStyle, charset,
-                   ButtonCaptionsOrDefault(captions));
+    ShowStandardBox(mode, text, caption, kCaptionAttention, timeoutMs, kWarningStyle, charset, captions);
 }
 
 bool AskYesNo(BoxMode mode, const std::string& text, const std::string& caption, uint32_t timeoutMs, int charset,
               const std::string& captions) {
-    return ShowMessageBox(mode, text, CaptionOrDefault(caption, kCaptionConfirm), timeoutMs, kYesNoStyle, charset,
-                          ButtonCaptionsOrDefault(captions)) == kMsgBoxYes;
+    return ShowStandardBox(mode, text, caption, kCaptionConfirm, timeoutMs, kYesNoStyle, charset, captions) ==
+           kMsgBoxYes;
 }
 
 bool AskOkCancel(BoxMode mode, const std::string& text, const std::string& caption, int charset,
                  const std::string& captions) {
-    return ShowMessageBox(mode, text, CaptionOrDefault(caption, kCaptionConfirm), 0, kOkCancelStyle, charset,
-                          ButtonCaptionsOrDefault(captions)) == kMsgBoxOk;
+    return ShowStandardBox(mode, text, caption, kCaptionConfirm, 0, kOkCancelStyle, charset, captions) == kMsgBoxOk;
 }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 // it. Pure text work.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -28,7 +29,7 @@ EngineProgram SplitEngineCommand(const std::string& engineCommand, const std::st
 // Deletes the switch from its first (case-sensitive) occurrence up to the
 // next '/' or the end; the blank before it stays, and a value holding '/'
 // is cut there. The text unchanged when the name does not occur.
-std::string RemoveSwitch(const std::string& commandLine, const std::string& switchName);
+std::string RemoveSwitch(const std::string& commandLine, std::string_view switchName);
 
 // What the command line is made of.
 struct EngineLaunchInput {

@@ -35,7 +35,10 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     // The unpacker refuses such a package already; whatever the command's
     // source, no program outside the folder is ever started.
     if (!IsPlainFileName(EngineProgramName(engineCommand))) {
-        TraceLine(ProcessIdText() + " ==== engine name refused >>" + PathForText(engineCommand) + "<<");
+        TraceLine(std::string(ProcessIdText())
+                      .append(" ==== engine name refused >>")
+                      .append(PathForText(engineCommand))
+                      .append("<<"));
         SetRunExitCode(kExitSetupFailed);
         return false;
     }
@@ -50,7 +53,8 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     const std::string startUpLink = StartUpLink();
     const std::string updateLink = CheckforNewUpdateLink();
     const std::string commandLine = EngineCommandLine(in);
-    TraceLine(ProcessIdText() + " ==== WinExec(Engine.exe) >>" + PathForText(commandLine) + "<<");
+    TraceLine(
+        std::string(ProcessIdText()).append(" ==== WinExec(Engine.exe) >>").append(PathForText(commandLine)).append("<<"));
 
     const std::string atomName = HandOverAtomName(in.token);
     GlobalAtom atom = AddGlobalAtom(atomName);

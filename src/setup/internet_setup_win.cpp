@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "dialogs/standard_boxes_win.h"
 #include "inet/download_abort.h"
 #include "inet/html_error_page.h"
 #include "inet/http_connect_win.h"
@@ -18,7 +17,6 @@
 #include "package/run_package.h"
 #include "package/signed_file.h"
 #include "package/unpack.h"
-#include "setup/exit_code.h"
 #include "setup/stub_setup.h"
 #include "setup/temp_folder.h"
 #include "util/files/file_date.h"
@@ -43,7 +41,6 @@
 namespace kv {
 namespace {
 
-constexpr const char* kDefaultButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 // After a transfer: the full bar stays a moment, then stands empty (ten
 // steps) until a second has passed.
 constexpr int64_t kBarSettleMs = 300;
@@ -61,24 +58,32 @@ constexpr const char* kPartialFolderName = "SETUP_PARTIAL";
 void WriteAgentProgram(const std::string& tempFolder, const std::string& agentName) {
     const std::string name = ExtractFileName(agentName);
     if (!IsPlainFileName(name)) {
-        TraceLine(ProcessIdText() + " New AU-Agent: no usable name in " + agentName);
+        TraceLine(std::string(ProcessIdText()).append(" New AU-Agent: no usable name in ").append(agentName));
         return;
     }
     if (tempFolder.empty()) return;
-    const std::string stub = CommandLineProgramPath();
-    const std::string target = tempFolder + "\\" + name;
+    const std::string& stub = CommandLineProgramPath();
+    std::string target = tempFolder;
+    target.append("\\").append(name);
     // A stub file that cannot be read whole gives no agent program at all:
     // an empty one would be installed and fail at its first start.
     const std::string program = InternetAgentProgram(ReadFilePart(stub, 0, 0));
     if (program.empty()) {
-        TraceLine(ProcessIdText() + " New AU-Agent: " + target + " (the setup's own file could not be read)");
+        TraceLine(std::string(ProcessIdText())
+                      .append(" New AU-Agent: ")
+                      .append(target)
+                      .append(" (the setup's own file could not be read)"));
         return;
     }
     const bool written = WriteFileText(target, program, FileDosDateTime(stub), false);
-    TraceLine(ProcessIdText() + " New AU-Agent: " + target + (written ? "" : " (could not be written)"));
+    TraceLine(std::string(ProcessIdText())
+                  .append(" New AU-Agent: ")
+                  .append(target)
+                  .append(written ? "" : " (could not be written)"));
 }
 
-// One run of the download, check and run; the state the steps share.
+// One run of the download, check and run; the state the steps share. It
+// lives within its caller's call, which holds the texts it is given.
 class DownloadRun {
 public:
     DownloadRun(const TGFileInfo& running, const std::string& tempFolder, const std::string& source,
@@ -113,28 +118,28 @@ public:
     }
 
 private:
-    std::string Text(const char* key, const char* def) const { return running_.LangText(key, def); }
+    std::string Text(const char* key, const char* def) const { return PackageText(running_, key, def); }
 
     // The question, the connection test and the download.
     void Fetch() {
-        SetMainStatus(Text("s10", kDownloadingText), running_.LangFontName(), running_.LangCharset(),
-                      running_.LangFontSize());
+        ShowPackageStatus(running_, "s10", kDownloadingText);
         if (running_.AskBeforeDownload() && !hidden_ &&
-            !AskYesNo(kBoxWithHeading, DownloadQuestion(Text("s11", kDownloadQuestionText), running_.DownloadSize()),
-                      Text("Confirm", "Confirm"), 0, running_.LangCharset(), Buttons()))
+            !AskPackageQuestion(running_, DownloadQuestion(Text("s11", kDownloadQuestionText), running_.DownloadSize())))
             error_ = kCancelled;
         // After the user's No there is nothing to test: the run ends
         // quietly whatever the connection.
         std::string systemText;
-        if (error_.empty() && !InternetConnected(systemText))
-            error_ = Text("s12", kNoConnectionText) + (systemText.empty() ? "" : "<P><P>" + systemText);
+        if (error_.empty() && !InternetConnected(systemText)) {
+            error_ = Text("s12", kNoConnectionText);
+            if (!systemText.empty()) error_.append("<P><P>").append(systemText);
+        }
 
         ClearDownloadAbortFlag();
         // The address may name a path on the server; what is written stays
         // in the setup's own folder, which only this setup can write.
         const std::string name = ExtractFileName(ReplaceChar(fileName_, '/', '\\'));
-        if (error_.empty() && !IsPlainFileName(name)) error_ = kBadFileNameText + fileName_;
-        package_ = tempFolder_ + "\\" + name;
+        if (error_.empty() && !IsPlainFileName(name)) error_.assign(kBadFileNameText).append(fileName_);
+        package_.assign(tempFolder_).append("\\").append(name);
         const HWND owner = hidden_ ? nullptr : MainWindowHandle();
         TProgBar& bar = SharedProgBar(MainProgress);
         if (error_.empty()) {
@@ -143,7 +148,7 @@ private:
             // incomplete one left it alone, so it must not be run.
             downloaded_ = HTTP_DownloadFile_Incremental(owner, address_, package_, data, &bar, error_, &download_,
                                                         PartialPlace());
-            if (error_.empty() && !downloaded_) error_ = kIncompleteDownloadText + address_ + ".";
+            if (error_.empty() && !downloaded_) error_.assign(kIncompleteDownloadText).append(address_).append(".");
         }
         WaitMs(0, kBarSettleMs);
         ResetMainProgress(kEmptyBarSteps);
@@ -178,13 +183,13 @@ private:
             std::string data, sigError;
             HTTP_DownloadFile_Incremental(hidden_ ? nullptr : MainWindowHandle(), SignaturePathFor(address_),
                                           signature, data, &SharedProgBar(MainProgress), sigError);
-            if (!sigError.empty()) TraceLine(ProcessIdText() + " Internet setup: " + sigError);
+            if (!sigError.empty()) TraceLine(std::string(ProcessIdText()).append(" Internet setup: ").append(sigError));
         }
         // A download is held already: its handle keeps writers out.
         if (downloaded_ ? VerifyFileSignature(package_, signature, key_)
                         : VerifyHeldFileSignature(package_, signature, key_, held))
             return;
-        TraceLine(ProcessIdText() + " Internet setup: signature BAD: " + package_);
+        TraceLine(std::string(ProcessIdText()).append(" Internet setup: signature BAD: ").append(package_));
         error_ = PageOr(kBadSignatureText);
     }
 
@@ -205,17 +210,14 @@ private:
 
     void Report() {
         if (error_.empty() || error_ == kCancelled) return;
-        TraceLine(ProcessIdText() + " ==== Internet setup failed: " + error_);
-        SetRunExitCode(kExitSetupFailed);
-        ShowError(kBoxWithHeading, error_, Text("Error", "Error"), running_.LangCharset(), Buttons());
+        TraceLine(std::string(ProcessIdText()).append(" ==== Internet setup failed: ").append(error_));
+        ReportSetupError(running_, error_);
     }
 
-    std::string Buttons() const { return Text("BtnText", kDefaultButtons); }
-
     const TGFileInfo& running_;
-    const std::string tempFolder_;
-    const std::string source_;
-    const std::string fileName_;
+    const std::string& tempFolder_;
+    const std::string& source_;
+    const std::string& fileName_;
     const std::string address_;
     const bool hidden_;
     // The download key; empty: no signature.
@@ -244,7 +246,7 @@ void RunInternetSetup(const std::string& tempFolder, const std::string& agentNam
     const std::string fileName = running.DownloadFileName();
     if (!running.AlwaysDownload() && FileExists(LocalPackagePath(ProgramFolder(false), fileName)))
         source = ProgramFolder(false);
-    TraceLine(ProcessIdText() + " ==== Internet setup: " + PackageAddress(source, fileName));
+    TraceLine(std::string(ProcessIdText()).append(" ==== Internet setup: ").append(PackageAddress(source, fileName)));
     DownloadRun(running, tempFolder, source, fileName).Run();
 }
 

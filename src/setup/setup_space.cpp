@@ -11,8 +11,9 @@ std::string FormatMB(double bytes) {
     double mb = bytes > 0 ? bytes / 1048576.0 : 0.0;
     const int decimals = mb > 10 ? 1 : (mb < 1 ? 3 : 2);
     // Empty when longer than 63 characters, as it always was.
-    const std::string text = FixedPointText(mb, decimals);
-    return text.size() < 64 ? text : std::string();
+    std::string text = FixedPointText(mb, decimals);
+    if (text.size() >= 64) text.clear();
+    return text;
 }
 
 TempSpaceTexts DefaultTempSpaceTexts() {
@@ -27,7 +28,7 @@ TempSpaceTexts DefaultTempSpaceTexts() {
 
 std::string TempDriveOf(const std::string& folder) {
     if (folder.empty()) return std::string();
-    return UpperCase(folder.substr(0, 1)) + ":";
+    return UpperCase({folder[0], ':'});
 }
 
 std::string TempSpaceQuestion(const TempSpaceTexts& texts, bool askBeforeExtract, const std::string& drive,
@@ -36,14 +37,17 @@ std::string TempSpaceQuestion(const TempSpaceTexts& texts, bool askBeforeExtract
     if (askBeforeExtract) message = texts.askBeforeExtract;
     if (required >= available) message = texts.shortOfSpace;
     if (message.empty()) return message;
-    message += texts.spaceRequired + texts.spaceAvailable + texts.continueQuestion;
-    message = ReplaceText(message, "<DRIVE>", drive, 0, 0, false);
-    message = ReplaceText(message, "<SPACE_REQ>", FormatMB(required), 0, 0, false);
-    return ReplaceText(message, "<SPACE_AVAIL>", FormatMB(available), 0, 0, false);
+    message += Concat({texts.spaceRequired, texts.spaceAvailable, texts.continueQuestion});
+    static const char* const kMarks[] = {"<DRIVE>", "<SPACE_REQ>", "<SPACE_AVAIL>"};
+    const std::string values[] = {drive, FormatMB(required), FormatMB(available)};
+    for (int i = 0; i < 3; ++i) message = ReplaceText(message, kMarks[i], values[i], 0, 0, false);
+    return message;
 }
 
 std::string SetupTempFolderName(const std::string& tempFolder, uint32_t dosDateTime) {
-    return TrailingBackslashRule(tempFolder, true) + "SETUP_" + IntToStr(dosDateTime & 0xFFFFu);
+    std::string name = TrailingBackslashRule(tempFolder, true);
+    name.append("SETUP_").append(IntToStr(dosDateTime & 0xFFFFu));
+    return name;
 }
 
 }  // namespace kv

@@ -61,4 +61,16 @@ void ReportSetupError(const TGFileInfo& package, const std::string& text);
 // user said Yes.
 bool ConfirmTempSpace(const std::string& tempFolder, const TGFileInfo& package);
 
+// Asks the question in a Yes/No box in the package's language (its
+// "Confirm" caption and its buttons); true for Yes.
+bool AskPackageQuestion(const TGFileInfo& package, const std::string& question);
+
+// The package's text for `key` in the chosen language; `def` when it has
+// none.
+std::string PackageText(const TGFileInfo& package, const char* key, const char* def);
+
+// The main window's status line shows the package's text for `key` (`def`
+// when it has none) in the language's font.
+void ShowPackageStatus(const TGFileInfo& package, const char* key, const char* def);
+
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "dialogs/standard_boxes_win.h"
 #include "package/package_file.h"
@@ -39,16 +40,16 @@ constexpr const char* kDefaultButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ig
 constexpr const char* kBadCrcText = "Bad CRC!<P>This indicates that your setup file might be corrupted...";
 constexpr const char* kDiskPromptText = "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue";
 
-std::string Buttons(const TGFileInfo& package) { return package.LangText("BtnText", kDefaultButtons); }
+std::string Buttons(const TGFileInfo& package) { return PackageText(package, "BtnText", kDefaultButtons); }
 
 TempSpaceTexts SpaceTexts(const TGFileInfo& package) {
-    const TempSpaceTexts d = DefaultTempSpaceTexts();
-    TempSpaceTexts t;
-    t.askBeforeExtract = package.LangText("s2", d.askBeforeExtract);
-    t.shortOfSpace = package.LangText("s3", d.shortOfSpace);
-    t.spaceRequired = package.LangText("s4", d.spaceRequired);
-    t.spaceAvailable = package.LangText("s5", d.spaceAvailable);
-    t.continueQuestion = package.LangText("s6", d.continueQuestion);
+    static constexpr std::pair<const char*, std::string TempSpaceTexts::*> kKeys[] = {
+        {"s2", &TempSpaceTexts::askBeforeExtract}, {"s3", &TempSpaceTexts::shortOfSpace},
+        {"s4", &TempSpaceTexts::spaceRequired},    {"s5", &TempSpaceTexts::spaceAvailable},
+        {"s6", &TempSpaceTexts::continueQuestion},
+    };
+    TempSpaceTexts t = DefaultTempSpaceTexts();
+    for (const auto& [key, text] : kKeys) t.*text = package.LangText(key, t.*text);
     return t;
 }
 
@@ -60,8 +61,9 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
     options.packagePath = packagePath;
     options.destDir = tempFolder;
     options.agentName = agentName;
-    options.diskPrompt = package.LangText("s8", kDiskPromptText);
-    const DiskQuestionLook look{package.LangText("Attention", "Attention"), Buttons(package), package.LangCharset()};
+    options.diskPrompt = PackageText(package, "s8", kDiskPromptText);
+    const DiskQuestionLook look{PackageText(package, "Attention", "Attention"), Buttons(package),
+                                package.LangCharset()};
     if (foreground) ShowMainWindow();
     WaitMs(1, kSettleMs);
 
@@ -85,7 +87,8 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
         return false;
     }
     const UnpackResult result = outcome.result;
-    TraceLine(ProcessIdText() + " ==== unpack result: " + UnpackResultName(result) + " ====");
+    TraceLine(
+        std::string(ProcessIdText()).append(" ==== unpack result: ").append(UnpackResultName(result)).append(" ===="));
     // Whatever did not end complete leaves nothing behind; the unpacker
     // has returned, so nothing writes into the folder any more.
     if (result != UnpackResult::Complete) DeleteTree(tempFolder, true);
@@ -115,22 +118,25 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
 }  // namespace
 
 void ReportSetupFailed(const TGFileInfo& package, const std::string& detail) {
-    std::string text = package.LangText("s7", kBadCrcText);
-    if (!detail.empty()) text += "<P><P>" + detail;
+    std::string text = PackageText(package, "s7", kBadCrcText);
+    if (!detail.empty()) text.append("<P><P>").append(detail);
     ReportSetupError(package, text);
 }
 
 void ReportSetupError(const TGFileInfo& package, const std::string& text) {
     SetRunExitCode(kExitSetupFailed);
-    ShowError(kBoxWithHeading, text, package.LangText("Error", "Error"), package.LangCharset(), Buttons(package));
+    ShowError(kBoxWithHeading, text, PackageText(package, "Error", "Error"), package.LangCharset(), Buttons(package));
 }
 
 bool ConfirmTempSpace(const std::string& tempFolder, const TGFileInfo& package) {
     const std::string message = TempSpaceQuestion(SpaceTexts(package), package.AskBeforeExtract(),
                                                   TempDriveOf(tempFolder), package.SpaceRequired(tempFolder),
                                                   DiskFree(tempFolder));
-    if (message.empty()) return true;
-    return AskYesNo(kBoxWithHeading, message, package.LangText("Confirm", "Confirm"), 0, package.LangCharset(),
+    return message.empty() || AskPackageQuestion(package, message);
+}
+
+bool AskPackageQuestion(const TGFileInfo& package, const std::string& question) {
+    return AskYesNo(kBoxWithHeading, question, PackageText(package, "Confirm", "Confirm"), 0, package.LangCharset(),
                     Buttons(package));
 }
 
@@ -139,14 +145,13 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     // A file cut short lost its trailer, and with it every setting and
     // text: nothing of what its last bytes decode to may be used.
     if (ClassifyPackageFile(packagePath) == PackageFileKind::Damaged) {
-        TraceLine(ProcessIdText() + " ==== damaged package file: " + PathForText(packagePath));
+        TraceLine(std::string(ProcessIdText()).append(" ==== damaged package file: ").append(PathForText(packagePath)));
         ReportSetupFailed(TGFileInfo(std::string()), std::string());
         return false;
     }
     const TGFileInfo package(packagePath);
     if (package.ShowActivityBar()) ShowActivityBar();
-    SetMainStatus(package.LangText("s1", "Extracting Files..."), package.LangFontName(), package.LangCharset(),
-                  package.LangFontSize());
+    ShowPackageStatus(package, "s1", "Extracting Files...");
 
     // A folder on a roomier drive, made for this run only and removed with
     // everything in it on the way out.
@@ -156,7 +161,7 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
         alternative = MakeAltTempFolder();
         folder = alternative.Path();
     }
-    TraceLine("========= ForegroundOp=" + BoolText(foreground) + " ==========");
+    TraceLine(std::string("========= ForegroundOp=").append(BoolText(foreground)).append(" =========="));
 
     bool handedOver = false;
     if (folder.empty()) {
@@ -167,6 +172,15 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
         handedOver = ExtractAndStart(folder, packagePath, agentName, foreground, extraArguments, package);
     }
     return handedOver;
+}
+
+std::string PackageText(const TGFileInfo& package, const char* key, const char* def) {
+    return package.LangText(key, def);
+}
+
+void ShowPackageStatus(const TGFileInfo& package, const char* key, const char* def) {
+    SetMainStatus(PackageText(package, key, def), package.LangFontName(), package.LangCharset(),
+                  package.LangFontSize());
 }
 
 SetupFlowScope::SetupFlowScope() {
@@ -188,9 +202,9 @@ void RunSetupFlow() {
         RunInternetSetup(flow.TempFolder(), agentName);
     } else {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
-        const std::string packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
+        const std::string& packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
-        TraceLine(ProcessIdText() + " ==== setup flow: " + PathForText(packagePath));
+        TraceLine(std::string(ProcessIdText()).append(" ==== setup flow: ").append(PathForText(packagePath)));
         ExtractAndRunEngine(flow.TempFolder(), packagePath, agentName, !hidden, ArgumentText());
     }
 }

@@ -35,11 +35,12 @@ double ProbeDrive(char letter) {
     const std::string root = std::string(1, letter) + ":\\";
     if (GetDriveTypeW(WidePath(root).c_str()) != DRIVE_FIXED) return 0;
     std::string probe = root + "TEMP";
-    if (FolderExists(probe)) probe += "\\TEMP" + RandomSuffix();
+    if (FolderExists(probe)) probe.append("\\TEMP").append(RandomSuffix());
     // Only a folder made here is written to and deleted again.
     if (MakeFreshTempFolder(probe) != FreshFolder::Made) return 0;
-    WriteFileText(probe + "\\~aa.tmp", "aa", 0, false);
-    const double free = FileExists(probe + "\\~aa.tmp") ? DiskFree(probe) : 0;
+    const std::string file = probe + "\\~aa.tmp";
+    WriteFileText(file, "aa", 0, false);
+    const double free = FileExists(file) ? DiskFree(probe) : 0;
     DeleteTree(probe, false);
     return free > 0 ? free : 0;
 }
@@ -59,7 +60,10 @@ FreshFolder Verdict(const std::string& folder) {
 // something else holds its name.
 std::string MadeOrEmpty(const std::string& folder) {
     if (MakeFreshTempFolder(folder) != FreshFolder::Refused) return folder;
-    TraceLine(ProcessIdText() + " ==== temp folder refused: " + PathForText(folder) + " is not a plain folder of this setup");
+    TraceLine(std::string(ProcessIdText())
+                  .append(" ==== temp folder refused: ")
+                  .append(PathForText(folder))
+                  .append(" is not a plain folder of this setup"));
     return std::string();
 }
 
@@ -125,7 +129,7 @@ ScopedTempFolder MakeSetupTempFolder() {
 
 ScopedTempFolder MakeAltTempFolder() {
     if (g_altTempBase.empty()) return ScopedTempFolder();
-    return ScopedTempFolder(MadeOrEmpty(g_altTempBase + "_" + RandomSuffix()));
+    return ScopedTempFolder(MadeOrEmpty(std::string(g_altTempBase).append("_").append(RandomSuffix())));
 }
 
 bool FindBetterTempDrive() {
@@ -133,10 +137,10 @@ bool FindBetterTempDrive() {
     double freeBytes[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) freeBytes[i] = ProbeDrive(char('C' + i));
     const std::string temp = TempFolder(true);
-    const char tempLetter = temp.empty() ? '\0' : UpperCase(temp.substr(0, 1))[0];
+    const char tempLetter = temp.empty() ? '\0' : UpperCase({temp[0]})[0];
     const char best = BestTempDrive(tempLetter, freeBytes);
     if (best != tempLetter) {
-        g_altTempBase = std::string(1, best) + ":\\TEMP";
+        g_altTempBase = {best, ':', '\\', 'T', 'E', 'M', 'P'};
         if (FolderExists(g_altTempBase)) g_altTempBase += "\\TEMP";
     }
     return !g_altTempBase.empty();

@@ -11,6 +11,7 @@
 #include "util/files/file_exists.h"
 #include "util/process/cmdline.h"
 #include "util/process/process_win.h"
+#include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
 
 namespace kv {
@@ -51,7 +52,7 @@ void ApplyTransientSwitch() {
     const std::string list = GetSwitch("/TRANSIENTx=");
     if (list.empty()) return;
     ApplyOverrideList(list);
-    LogLine("TRANSIENTx=" + list + " OverrideList=" + OverrideListText());
+    LogLine(std::string("TRANSIENTx=").append(list).append(" OverrideList=").append(OverrideListText()));
 }
 
 }  // namespace kv

@@ -1,19 +1,16 @@
 #include "stub/agent_requests.h"
 
 #include "util/text/field_list.h"
+#include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
 #include "window/private_messages.h"
 
 namespace kv {
 namespace {
 
-AgentRequest Request(uint32_t message, uint32_t wParam, int32_t lParam, std::string logLine) {
-    AgentRequest r;
-    r.message = message;
-    r.wParam = wParam;
-    r.lParam = lParam;
-    r.logLine = std::move(logLine);
-    return r;
+void Add(std::vector<AgentRequest>& requests, uint32_t message, uint32_t wParam, int32_t lParam,
+         std::string logLine) {
+    requests.push_back(AgentRequest{message, wParam, lParam, std::move(logLine)});
 }
 
 }  // namespace
@@ -22,26 +19,25 @@ std::vector<AgentRequest> AgentRequestsFor(const AgentSwitches& switches, const 
                                            bool xCopyFileExists, bool xExeWasRunning) {
     std::vector<AgentRequest> requests;
     if (!xCopyFileExists) return requests;
-    const std::string to = " to: " + xCopyPath;
+    const std::string_view to = xCopyPath;
 
     if (switches.stop)
-        requests.push_back(Request(wm_ShutDown, uint32_t(*switches.stop), 0, "PostProcessMessage(wm_ShutDown)" + to));
+        Add(requests, wm_ShutDown, uint32_t(*switches.stop), 0, Concat({"PostProcessMessage(wm_ShutDown) to: ", to}));
 
     if (!switches.wmMsg.empty()) {
         const std::string fields = Enclose(switches.wmMsg, ':', false);
         const int64_t window = FieldList::GetInt64(fields, 0, 0);
         const int64_t message = FieldList::GetInt64(fields, 1, 0);
-        requests.push_back(Request(wm_LocalMsg, uint32_t(window), int32_t(message),
-                                   "PostProcessMessage(wm_LocalMsg)" + to + " - " + fields));
+        Add(requests, wm_LocalMsg, uint32_t(window), int32_t(message),
+            Concat({"PostProcessMessage(wm_LocalMsg) to: ", to, " - ", fields}));
     }
 
     if (switches.test) {
         const int64_t test = *switches.test;
-        requests.push_back(Request(wm_AgentMsg, AgentCmdCheckNow, int32_t(test),
-                                   "PostProcessMessage(wm_AgentMsg)" + to + " - AU_PerformUpdateCycle (" +
-                                       std::to_string(test) + ")"));
+        Add(requests, wm_AgentMsg, AgentCmdCheckNow, int32_t(test),
+            Concat({"PostProcessMessage(wm_AgentMsg) to: ", to, " - AU_PerformUpdateCycle (", IntToStr(test), ")"}));
         if (!xExeWasRunning && test > 0)
-            requests.push_back(Request(wm_ShutDown, TestCopyShutdownTicks, 0, std::string()));
+            Add(requests, wm_ShutDown, TestCopyShutdownTicks, 0, std::string());
     }
     return requests;
 }

@@ -29,7 +29,7 @@ void OnTimer() {
 
 MainWindowLook LookOf(const TGFileInfo& package) {
     MainWindowLook look;
-    look.caption = package.LangText("s0", DefaultMainCaption);
+    look.caption = PackageText(package, "s0", DefaultMainCaption);
     look.charset = package.LangCharset();
     look.fontName = package.LangFontName();
     look.fontSize = package.LangFontSize();
@@ -56,7 +56,7 @@ void RunStubMainWindow() {
                       failure))
         return;
     // Nothing ran: the run ends as a failed setup, and says why.
-    TraceLine(ProcessIdText() + " ==== main window failed: " + failure);
+    TraceLine(std::string(ProcessIdText()).append(" ==== main window failed: ").append(failure));
     LogLine("ERROR: " + failure);
     ReportSetupError(RunPackage(), failure);
 }

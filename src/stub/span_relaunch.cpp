@@ -9,7 +9,9 @@
 namespace kv {
 
 std::string YCopyPath(const std::string& setupTempFolder, const std::string& stubPath) {
-    return setupTempFolder + "\\Y_" + ExtractFileName(stubPath);
+    std::string path = setupTempFolder;
+    path.append("\\Y_").append(ExtractFileName(stubPath));
+    return path;
 }
 
 std::string WithoutSpanSwitches(std::string arguments) {
@@ -27,13 +29,14 @@ std::string YCopyCommandLine(const std::string& yCopyPath, const std::string& ar
                              const std::string& stubPath) {
     // The first of two equal switches wins when they are read: a level the
     // user gave would keep the copy relaunching itself.
-    const std::string arguments = WithoutSpanSwitches(argumentText) + " /SpanCdLvl=2 /SpanDiskFName1=\"" + stubPath + ".001\"" +
-                                  " /OriginExe=\"" + stubPath + "\"";
+    const std::string arguments = Concat({WithoutSpanSwitches(argumentText), " /SpanCdLvl=2 /SpanDiskFName1=\"", stubPath,
+                                          ".001\" /OriginExe=\"", stubPath, "\""});
     // The copy finds the end of its own path by its name followed by a
     // quote before anything else: where an argument holds that, the path
     // is quoted, so that the first such place is the path's own.
-    const bool quoted = PosText(ExtractFileName(yCopyPath) + "\"", arguments) > 0;
-    return (quoted ? "\"" + yCopyPath + "\"" : yCopyPath) + " " + Trim(arguments);
+    const bool quoted = PosText(Concat({ExtractFileName(yCopyPath), "\""}), arguments) > 0;
+    const char* quote = quoted ? "\"" : "";
+    return Concat({quote, yCopyPath, quote, " ", Trim(arguments)});
 }
 
 }  // namespace kv

@@ -12,6 +12,7 @@
 #include "util/process/cmdline.h"
 #include "util/process/process_start_win.h"
 #include "util/text/encoding.h"
+#include "util/text/text_utils.h"
 #include "util/trace/trace_channel.h"
 #include "util/win/last_error_win.h"
 
@@ -23,14 +24,14 @@ void ReportRelaunchFailed(const std::string& copy, const char* what) {
     // Before anything else sets the system's error code anew.
     const std::string cause = LastErrorText();
     const std::string shown = PathForText(copy);
-    TraceLine(ProcessIdText() + " ==== span relaunch failed: " + shown + " - " + cause);
-    ReportSetupError(RunPackage(), shown + "<P><P>" + what + "<P><P>" + cause);
+    TraceLine(Concat({ProcessIdText(), " ==== span relaunch failed: ", shown, " - ", cause}));
+    ReportSetupError(RunPackage(), Concat({shown, "<P><P>", what, "<P><P>", cause}));
 }
 
 }  // namespace
 
 void RunSpanRelaunch() {
-    const std::string stub = CommandLineProgramPath();
+    const std::string& stub = CommandLineProgramPath();
     // Removed again unless the copy runs from it (the copy removes it at
     // its end).
     ScopedTempFolder owned = MakeSetupTempFolder();
@@ -47,7 +48,8 @@ void RunSpanRelaunch() {
         return;
     }
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
-    TraceLine(ProcessIdText() + " ==== span relaunch >>" + PathForText(commandLine) + "<<");
+    TraceLine(
+        std::string(ProcessIdText()).append(" ==== span relaunch >>").append(PathForText(commandLine)).append("<<"));
     if (!StartProcess(copy, commandLine, SW_HIDE)) {
         ReportRelaunchFailed(copy, "Unable to start the setup!");
         return;

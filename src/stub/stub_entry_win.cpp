@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "autoupdate/test_mode.h"
 #include "package/agent_names.h"
@@ -41,9 +42,10 @@ void DoRunStubWin() {
 
     const bool xExeIsRunning = TopWindowOfClassExists(XAgentWindowClass(package.AgentExeName()));
     const bool isPlainAgent = ThisIs_Plain_AutoUpdate_Exe();
-    LogLine("X_ExeIsRunning=" + BoolText(xExeIsRunning));
-    LogLine("ThisIs_Plain_AutoUpdate_Exe=" + BoolText(isPlainAgent));
-    LogLine("ThisIs_X_AutoUpdate_Exe=" + BoolText(ThisIs_X_AutoUpdate_Exe()));
+    const std::pair<const char*, bool> facts[] = {{"X_ExeIsRunning=", xExeIsRunning},
+                                                  {"ThisIs_Plain_AutoUpdate_Exe=", isPlainAgent},
+                                                  {"ThisIs_X_AutoUpdate_Exe=", ThisIs_X_AutoUpdate_Exe()}};
+    for (const auto& fact : facts) LogLine(fact.first + BoolText(fact.second));
 
     RoleInputs in;
     in.ownClassExists = TopWindowOfClassExists(windowClass);
@@ -85,7 +87,7 @@ void DoRunStubWin() {
 unsigned RunStubEntry() {
     const std::string& raw = RawCommandLine();
     const std::string& path = CommandLineProgramPath();
-    TraceLine(ProcessIdText() + " ==== STUB START ====> " + PathForText(raw) + "<");
+    TraceLine(std::string(ProcessIdText()).append(" ==== STUB START ====> ").append(PathForText(raw)).append("<"));
 
     OpenRunPackage(path);
     SetRunLogEnabled(ThisIs_AutoUpdateProg() && RunPackage().AgentLogEnabled());
@@ -101,7 +103,7 @@ unsigned RunStubEntry() {
     DoRunStubWin();
 
     FreeRunPackage();
-    TraceLine(ProcessIdText() + " ==== STUB END ====> " + PathForText(raw) + "<");
+    TraceLine(std::string(ProcessIdText()).append(" ==== STUB END ====> ").append(PathForText(raw)).append("<"));
     TraceLine("");
     LogLine("=== EXIT === " + PathForText(path));
     LogLine("");

@@ -15,6 +15,8 @@
 #include "util/system/clock.h"
 #include "util/text/encoding.h"
 #include "util/text/path_text.h"
+#include "util/text/text_numbers.h"
+#include "util/text/text_utils.h"
 #include "util/trace/run_log.h"
 #include "util/trace/trace_channel.h"
 #include "util/ui/message_pump.h"
@@ -52,15 +54,15 @@ void WaitForCopyWindow(HANDLE process, const std::string& className) {
         WaitMs(0, XCopyWindowPollMs);
         const uint32_t waited = TickCountMs() - start;
         if (ProcessHasWindowOfClass(pid, className)) {
-            LogLine("X_ window up after " + std::to_string(waited) + " ms");
+            LogLine(Concat({"X_ window up after ", IntToStr(waited), " ms"}));
             return;
         }
         if (ProcessEnded(process)) {
-            LogLine("X_ process ended after " + std::to_string(waited) + " ms");
+            LogLine(Concat({"X_ process ended after ", IntToStr(waited), " ms"}));
             return;
         }
         if (waited >= XCopyWindowWaitMs) {
-            LogLine("X_ window not up after " + std::to_string(waited) + " ms");
+            LogLine(Concat({"X_ window not up after ", IntToStr(waited), " ms"}));
             return;
         }
     }
@@ -69,7 +71,7 @@ void WaitForCopyWindow(HANDLE process, const std::string& className) {
 void MakeAndStartXCopy(const std::string& xClass) {
     TraceLine(ProcessIdText() + " CreateAndRun_X_Exe-2");
     const int64_t waitSeconds = GetSwitchInt64("/WAIT=", 0);
-    LogLine("Wait " + std::to_string(waitSeconds) + " SEC");
+    LogLine(std::string("Wait ").append(IntToStr(waitSeconds)).append(" SEC"));
     // A restart gives the copy being replaced this long to end.
     if (waitSeconds > 0) WaitMs(0, waitSeconds * 1000);
 
@@ -98,7 +100,7 @@ void MakeAndStartXCopy(const std::string& xClass) {
 void CreateAndRun_X_Exe() {
     LogLine("CreateAndRun_X_Exe() --- Start");
     const std::string zz = GetSwitch("/_ZZ=");
-    TraceLine(ProcessIdText() + " CreateAndRun_X_Exe-1 " + zz);
+    TraceLine(std::string(ProcessIdText()).append(" CreateAndRun_X_Exe-1 ").append(zz));
     const std::string agentExeName = RunPackage().AgentExeName();
     const std::string xClass = XAgentWindowClass(agentExeName);
     // An X_ agent already runs and nobody asked for a restart ("99").

@@ -6,10 +6,6 @@
 namespace kv {
 namespace {
 
-std::string Sub(const std::string& base, const std::string& name) {
-    return base.empty() ? std::string() : TrailingBackslashRule(base, true) + name;
-}
-
 bool Usable(VariableSource& s, const std::string& path) { return !path.empty() && s.FolderExists(path); }
 
 }  // namespace
@@ -17,9 +13,10 @@ bool Usable(VariableSource& s, const std::string& path) { return !path.empty() &
 std::string System16FolderFrom(VariableSource& s) {
     const std::string system = s.SystemFolder();
     const int at = LastPos("32", system);
-    const std::string without = at > 0 ? system.substr(0, size_t(at - 1)) + system.substr(size_t(at + 1)) : system;
+    std::string without = system;
+    if (at > 0) without.erase(size_t(at - 1), 2);
     if (Usable(s, without)) return TrailingBackslashRule(without, false);
-    const std::string inWindows = Sub(s.WindowsFolder(), "System");
+    const std::string inWindows = SubFolder(s.WindowsFolder(), "System");
     if (Usable(s, inWindows)) return inWindows;
     return system;
 }
@@ -29,7 +26,7 @@ std::string FontFolderFrom(VariableSource& s) {
         s.RegistryValue("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                         "Fonts"),
         false);
-    return Usable(s, fonts) ? fonts : Sub(s.WindowsFolder(), "Fonts");
+    return Usable(s, fonts) ? fonts : SubFolder(s.WindowsFolder(), "Fonts");
 }
 
 std::string OriginFolderFrom(VariableSource& s) {

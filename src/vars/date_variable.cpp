@@ -25,44 +25,38 @@ constexpr size_t kFormLength = sizeof kForm - 1;
 
 bool DateVariableValue(char code, const DateTimeParts &now,
                        const DateLocale &locale, std::string &value) {
-  const std::string dd = ZeroPadInt(now.day, 2), mm = ZeroPadInt(now.month, 2),
-                    yy = ZeroPadInt(now.year % 100, 2),
-                    yyyy = ZeroPadInt(now.year, 4);
+  enum Field { kDay, kMonth, kYear2, kYear4 };
+  const std::string f[] = {ZeroPadInt(now.day, 2), ZeroPadInt(now.month, 2),
+                           ZeroPadInt(now.year % 100, 2),
+                           ZeroPadInt(now.year, 4)};
+  // Codes '1' to '7': three fields joined by '-'; '7' adds the time.
+  static constexpr unsigned char kOrders[7][3] = {
+      {kDay, kMonth, kYear2}, {kMonth, kDay, kYear2}, {kYear2, kMonth, kDay},
+      {kDay, kMonth, kYear4}, {kMonth, kDay, kYear4}, {kYear4, kMonth, kDay},
+      {kYear4, kMonth, kDay}};
+  if (code >= '1' && code <= '7') {
+    const unsigned char *o = kOrders[code - '1'];
+    value = Concat({f[o[0]], "-", f[o[1]], "-", f[o[2]]});
+    if (code == '7') {
+      const std::string_view t(&locale.timeSeparator, 1);
+      value += Concat({" ", ZeroPadInt(now.hour, 2), t,
+                       ZeroPadInt(now.minute, 2), t,
+                       ZeroPadInt(now.second, 2)});
+    }
+    return true;
+  }
   switch (code) {
   case '#': {
-    const std::string month = now.month >= 1 && now.month <= 12
-                                  ? locale.longMonthNames[now.month - 1]
-                                  : "";
-    value = dd + locale.dateSeparator + month + locale.dateSeparator + yyyy;
+    const std::string_view month = now.month >= 1 && now.month <= 12
+                                       ? locale.longMonthNames[now.month - 1]
+                                       : std::string_view();
+    const std::string_view sep(&locale.dateSeparator, 1);
+    value = Concat({f[kDay], sep, month, sep, f[kYear4]});
     return true;
   }
   case '0':
     value = IntToStr(DaysSince2000(now));
     return true;
-  case '1':
-    value = dd + '-' + mm + '-' + yy;
-    return true;
-  case '2':
-    value = mm + '-' + dd + '-' + yy;
-    return true;
-  case '3':
-    value = yy + '-' + mm + '-' + dd;
-    return true;
-  case '4':
-    value = dd + '-' + mm + '-' + yyyy;
-    return true;
-  case '5':
-    value = mm + '-' + dd + '-' + yyyy;
-    return true;
-  case '6':
-    value = yyyy + '-' + mm + '-' + dd;
-    return true;
-  case '7': {
-    const char t = locale.timeSeparator;
-    value = yyyy + '-' + mm + '-' + dd + ' ' + ZeroPadInt(now.hour, 2) + t +
-            ZeroPadInt(now.minute, 2) + t + ZeroPadInt(now.second, 2);
-    return true;
-  }
   default:
     return false;
   }
@@ -82,7 +76,8 @@ std::string ExpandDateVariable(const std::string &text,
   if (!DateVariableValue(text[code], source.LocalNow(), source.DateFormats(),
                          value))
     return text;
-  return text.substr(0, size_t(at - 1)) + value + text.substr(code + 2);
+  const std::string_view all = text;
+  return Concat({all.substr(0, size_t(at - 1)), value, all.substr(code + 2)});
 }
 
 } // namespace kv

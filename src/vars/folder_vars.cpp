@@ -1,5 +1,7 @@
 #include "vars/folder_vars.h"
 
+#include <utility>
+
 #include "util/text/path_text.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
@@ -59,8 +61,11 @@ std::string Registry(VariableSource& s, const char* key, const char* name) {
     return TrailingBackslashRule(s.RegistryValue(key, name), false);
 }
 
-const char kExplorerShellFolders[] = "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-const char kWindowsVersionKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+// Pointers to literals: the same text elsewhere in the program is then
+// stored once.
+constexpr const char* kExplorerShellFolders =
+    "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kWindowsVersionKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
 // The folders in the order they are replaced (ExpandFolders): first the
 // long names of the installation and system folders, with the separator.
@@ -123,7 +128,7 @@ std::string ExpandFolders(VariableSource& s, std::string t, const std::string& s
     if (PosText("<RunTimeDir_", t) > 0) {
         // The run-time folder slots have no definition in this program.
         for (int n = 1; n <= 8; ++n) {
-            const std::string name = "<RunTimeDir_" + IntToStr(n) + ">";
+            const std::string name = std::string("<RunTimeDir_").append(IntToStr(n)).append(">");
             Replace(t, s, {name.c_str(), Empty}, sep);
         }
     }
@@ -136,14 +141,17 @@ std::string ExpandFolders(VariableSource& s, std::string t, const std::string& s
     for (const Variable& v : kShortNameFolders) Replace(t, s, v, sep);
     Remove(t, "<AbsoluteDir>");
     for (const Variable& v : kWindowsFolders) Replace(t, s, v, sep);
-    for (const Variable& v : kDriveFolders)
-        t = ReplaceIfPresent(t, std::string("<") + v.name + "Drive>", [&] { return v.value(s).substr(0, 3); }, "");
-    for (const Variable& v : kDriveFolders)
-        t = ReplaceIfPresent(t, std::string("<") + v.name + "Disk>", [&] { return v.value(s).substr(0, 2); }, "");
+    // All drives ("C:\\") first, then all disks ("C:").
+    static constexpr std::pair<const char*, size_t> kDriveForms[] = {{"Drive>", 3}, {"Disk>", 2}};
+    for (const auto& form : kDriveForms) {
+        for (const Variable& v : kDriveFolders)
+            t = ReplaceIfPresent(t, std::string("<").append(v.name).append(form.first),
+                                 [&] { return v.value(s).substr(0, form.second); }, "");
+    }
     for (const Variable& v : kOtherFolders) Replace(t, s, v, sep);
     for (int i = 0; i < SpecialFolderCount; ++i) {
         const auto which = static_cast<SpecialFolder>(i);
-        t = ReplaceIfPresent(t, std::string("<") + SpecialFolderName(which) + ">",
+        t = ReplaceIfPresent(t, std::string("<").append(SpecialFolderName(which)).append(">"),
                              [&] { return SpecialFolderPath(s, which, false); }, sep);
     }
     return t;
@@ -210,7 +218,8 @@ std::string ExpandVariablesFrom(VariableSource& s, const std::string& text, cons
     if (text.find('<') != std::string::npos) {
         std::string t = ExpandDateVariable(text, s);
         for (const Variable& v : kFacts) {
-            if (PosText(v.name, t) > 0) t = ReplaceTextIgnoreCase(t, v.name, v.value(s), 0, 0, false);
+            const std::string name = v.name;
+            if (PosText(name, t) > 0) t = ReplaceTextIgnoreCase(t, name, v.value(s), 0, 0, false);
         }
         const std::string snapshot = t;
         if (folderVariables) t = ExpandFolders(s, t, snapshot, separator);

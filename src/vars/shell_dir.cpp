@@ -1,5 +1,7 @@
 #include "vars/shell_dir.h"
 
+#include <cstdint>
+
 #include "util/text/path_text.h"
 #include "util/text/text_utils.h"
 
@@ -10,11 +12,6 @@ using namespace shell_folder_id;
 
 // The folder part without its trailing backslash.
 std::string Parent(const std::string& path) { return TrailingBackslashRule(ExtractFilePath(path), false); }
-
-// A subfolder; a drive root as the base ("C:\") gives "C:\name".
-std::string Sub(const std::string& base, const std::string& name) {
-    return base.empty() ? std::string() : TrailingBackslashRule(base, true) + name;
-}
 
 bool Usable(ShellFolderSource& s, const std::string& path) { return !path.empty() && s.FolderExists(path); }
 
@@ -41,19 +38,52 @@ std::string AllUsersDir(ShellFolderSource& s) {
     return Usable(s, p) ? p : Windows(s);
 }
 
-// The shell's answer when it exists, else `fallback`.
-template <typename Fallback>
-std::string Or(ShellFolderSource& s, const std::string& first, Fallback fallback) {
-    return Usable(s, first) ? first : fallback();
-}
+// Where a folder is looked for when the shell names none that exists:
+// the same subfolder of the user's profile, of the Windows folder, of all
+// users' folder, or of the user's folder when that exists and else of all
+// users' folder.
+enum class Base : uint8_t { Profile, Windows, AllUsers, UserThenAllUsers };
 
-// The subfolder of the user's folder when it exists, else the same
-// subfolder of all users' folder.
-std::string UserOrAllUsers(ShellFolderSource& s, const std::string& shellAnswer, const char* sub) {
-    return Or(s, shellAnswer, [&] {
-        const std::string user = Sub(UserDir(s), sub);
-        return Usable(s, user) ? user : Sub(AllUsersDir(s), sub);
-    });
+// The shell's answer for a special folder: through the folder-path query
+// (`createPath`, the folder created when missing) or the special-folder
+// query; when that gives no existing folder, `sub` in the base.
+struct Rule {
+    uint8_t which;  // a SpecialFolder
+    bool createPath;
+    uint8_t id;
+    Base base;
+    const char* sub;
+};
+
+constexpr Rule kRules[] = {
+    {uint8_t(SpecialFolder::MyDocumentsDir), true, Personal, Base::Profile, "My Documents"},
+    {uint8_t(SpecialFolder::UserAppDataDir), true, AppData, Base::Profile, "Application Data"},
+    {uint8_t(SpecialFolder::UserLocalAppDataDir), true, LocalAppData, Base::Profile, "Application Data"},
+    {uint8_t(SpecialFolder::UserStartMenuDir), false, StartMenu, Base::UserThenAllUsers, "Start Menu"},
+    {uint8_t(SpecialFolder::UserStartProgramMenuDir), false, Programs, Base::UserThenAllUsers, "Start Menu\\Programs"},
+    {uint8_t(SpecialFolder::UserDesktopDir), false, DesktopDirectory, Base::UserThenAllUsers, "Desktop"},
+    {uint8_t(SpecialFolder::AllUsersAppDataDir), true, CommonAppData, Base::Windows, "Application Data"},
+    {uint8_t(SpecialFolder::AllUsersDocumentsDir), true, CommonDocuments, Base::Windows, "Documents"},
+    {uint8_t(SpecialFolder::AllUsersStartMenuDir), false, CommonStartMenu, Base::AllUsers, "Start Menu"},
+    {uint8_t(SpecialFolder::AllUsersStartProgramMenuDir), false, CommonPrograms, Base::AllUsers, "Start Menu\\Programs"},
+    {uint8_t(SpecialFolder::AllUsersDesktopDir), false, CommonDesktopDirectory, Base::AllUsers, "Desktop"},
+};
+
+std::string FromBase(ShellFolderSource& s, Base base, const char* sub) {
+    switch (base) {
+    case Base::Profile:
+        return SubFolder(ProfileFallback(s), sub);
+    case Base::Windows:
+        return SubFolder(Windows(s), sub);
+    case Base::AllUsers:
+        break;
+    case Base::UserThenAllUsers: {
+        const std::string user = SubFolder(UserDir(s), sub);
+        if (Usable(s, user)) return user;
+        break;
+    }
+    }
+    return SubFolder(AllUsersDir(s), sub);
 }
 
 std::string Resolve(ShellFolderSource& s, SpecialFolder which) {
@@ -64,32 +94,15 @@ std::string Resolve(ShellFolderSource& s, SpecialFolder which) {
         const std::string p = ParentOfExisting(s, ParentOfExisting(s, PathQuery(s, Personal)));
         return Usable(s, p) ? p : ProfileFallback(s);
     }
-    case SpecialFolder::MyDocumentsDir:
-        return Or(s, PathQuery(s, Personal), [&] { return Sub(ProfileFallback(s), "My Documents"); });
-    case SpecialFolder::UserAppDataDir:
-        return Or(s, PathQuery(s, AppData), [&] { return Sub(ProfileFallback(s), "Application Data"); });
-    case SpecialFolder::UserLocalAppDataDir:
-        return Or(s, PathQuery(s, LocalAppData),
-                  [&] { return Sub(ProfileFallback(s), "Application Data"); });
-    case SpecialFolder::UserStartMenuDir:
-        return UserOrAllUsers(s, FolderQuery(s, StartMenu), "Start Menu");
-    case SpecialFolder::UserStartProgramMenuDir:
-        return UserOrAllUsers(s, FolderQuery(s, Programs), "Start Menu\\Programs");
-    case SpecialFolder::UserDesktopDir:
-        return UserOrAllUsers(s, FolderQuery(s, DesktopDirectory), "Desktop");
     case SpecialFolder::AllUsersDir:
         return AllUsersDir(s);
-    case SpecialFolder::AllUsersAppDataDir:
-        return Or(s, PathQuery(s, CommonAppData),
-                  [&] { return Sub(Windows(s), "Application Data"); });
-    case SpecialFolder::AllUsersDocumentsDir:
-        return Or(s, PathQuery(s, CommonDocuments), [&] { return Sub(Windows(s), "Documents"); });
-    case SpecialFolder::AllUsersStartMenuDir:
-        return Or(s, FolderQuery(s, CommonStartMenu), [&] { return Sub(AllUsersDir(s), "Start Menu"); });
-    case SpecialFolder::AllUsersStartProgramMenuDir:
-        return Or(s, FolderQuery(s, CommonPrograms), [&] { return Sub(AllUsersDir(s), "Start Menu\\Programs"); });
-    case SpecialFolder::AllUsersDesktopDir:
-        return Or(s, FolderQuery(s, CommonDesktopDirectory), [&] { return Sub(AllUsersDir(s), "Desktop"); });
+    default:
+        break;
+    }
+    for (const Rule& rule : kRules) {
+        if (rule.which != uint8_t(which)) continue;
+        const std::string first = rule.createPath ? PathQuery(s, rule.id) : FolderQuery(s, rule.id);
+        return Usable(s, first) ? first : FromBase(s, rule.base, rule.sub);
     }
     return std::string();
 }
@@ -112,10 +125,14 @@ std::string ProfileFallback(ShellFolderSource& s) {
     const std::string owner = Trim(s.RegisteredOwner());
     // Without an owner the path would name the "Profiles" folder itself.
     if (!owner.empty()) {
-        const std::string profile = Sub(windows, "Profiles\\" + owner);
+        const std::string profile = SubFolder(windows, "Profiles\\" + owner);
         if (Usable(s, profile)) return profile;
     }
     return windows;
+}
+
+std::string SubFolder(const std::string& base, std::string_view name) {
+    return base.empty() ? std::string() : Concat({TrailingBackslashRule(base, true), name});
 }
 
 std::string SpecialFolderPath(ShellFolderSource& source, SpecialFolder which, bool trailing) {

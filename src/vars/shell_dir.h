@@ -5,6 +5,7 @@
 // ShellFolderSource, so that the steps run the same against the system
 // (shell_dir_win.h) and against given answers.
 #include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -71,6 +72,10 @@ const char* SpecialFolderName(SpecialFolder which);
 // exists. No trailing backslash unless the value is a drive root; with
 // `trailing`, one is appended.
 std::string SpecialFolderPath(ShellFolderSource& source, SpecialFolder which, bool trailing);
+
+// `name` inside `base` ("C:\" as the base gives "C:\name"); empty
+// without a base.
+std::string SubFolder(const std::string& base, std::string_view name);
 
 // The folder of the user's profile when the shell names none: the
 // Windows folder's "Profiles\<registered owner>" when it exists, else the

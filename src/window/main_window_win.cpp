@@ -7,6 +7,7 @@
 #include "dialogs/msgbox_font.h"
 #include "inet/download_abort.h"
 #include "util/process/cmdline.h"
+#include "util/text/text_utils.h"
 #include "util/ui/window_helpers_win.h"
 #include "util/win/last_error_win.h"
 #include "util/win/system_library_win.h"
@@ -46,7 +47,7 @@ bool RegisterMainClass(const std::string& className, HINSTANCE instance) {
 }
 
 std::string WithReason(const char* what, const std::string& reason) {
-    return reason.empty() ? std::string(what) : std::string(what) + "<P><P>" + reason;
+    return Concat({what, reason.empty() ? "" : "<P><P>", reason});
 }
 
 }  // namespace
@@ -63,10 +64,11 @@ HWND CreateMainWindow(const std::string& className, const MainWindowLook& look) 
     if (!RegisterMainClass(className, instance)) return nullptr;
     MainState().loopEnded = false;
     const WindowOrigin at = CenterInWorkArea(MainWindowWidth, MainWindowHeight);
-    // The creation message builds the children from the look.
-    MainWindowLook params = look;
+    // The creation message builds the children from the look, which it
+    // only reads.
     return CreateWindowExA(0, className.c_str(), look.caption.c_str(), WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-                           at.left, at.top, MainWindowWidth, MainWindowHeight, nullptr, nullptr, instance, &params);
+                           at.left, at.top, MainWindowWidth, MainWindowHeight, nullptr, nullptr, instance,
+                           const_cast<MainWindowLook*>(&look));
 }
 
 void RunMainLoop() {
