@@ -186,15 +186,20 @@ protected:
     }
 
     // The product's starts and ends from its trace lines, in order:
-    // "1.0.0.0 started", "1.0.0.0 closed", ...
+    // "1.0.0.0 started", "1.0.0.0 closed", ... A line longer than an atom
+    // reaches the viewer in pieces, and another program's line can land
+    // between them: the product's lines are found wherever they are, not
+    // only at the start of a received line.
     std::vector<std::string> ProductLife() const {
         std::vector<std::string> life;
         const std::string started = " started: " + In("SampleNotes.exe");
-        for (const std::string& line : receiver_.Lines()) {
+        const std::string text = receiver_.Text();
+        const std::string mark = " Sample Notes ";
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
             // "<pid> Sample Notes <version> ...": the product's own lines.
-            const size_t at = line.find(" Sample Notes ");
-            if (at == std::string::npos || at == 0 || line.find_first_not_of("0123456789") != at) continue;
-            const std::string rest = line.substr(at + 14);
+            if (at == 0 || text[at - 1] < '0' || text[at - 1] > '9') continue;
+            const size_t from = at + mark.size();
+            const std::string rest = text.substr(from, text.find_first_of("\r\n", from) - from);
             const size_t blank = rest.find(' ');
             const std::string version = rest.substr(0, blank);
             if (rest.compare(blank, std::string::npos, started) == 0) life.push_back(version + " started");
