@@ -380,7 +380,9 @@ TEST_F(ShotTest, EveryVerdictIsReachedAndLoggedWithItsReason) {
 
         receiver_.Clear();
         ASSERT_TRUE(Command(agent, AgentCmdCheckNow, 0));
-        ASSERT_EQ(WaitForShot(agent), pid + " GetOkToPerformAU=" + std::to_string(c.code));
+        // A case that never reaches its verdict shows what the agent did.
+        ASSERT_EQ(WaitForShot(agent), pid + " GetOkToPerformAU=" + std::to_string(c.code))
+            << receiver_.Text();
         EXPECT_EQ(LastVerdict(), "GetOkToPerformAU = " + std::to_string(c.code) + " - " + c.reason);
         // Every probe is recorded; only an offer records its time and stamp.
         EXPECT_GE(IniNumber(OriginalPath(), "OriginalSetup", "ProbeSecondsLast"), before);
