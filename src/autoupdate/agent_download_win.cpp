@@ -67,7 +67,7 @@ public:
           stored_(AgentFolderFile(name_)), storedSignature_(SignaturePathFor(stored_)) {}
 
     bool Run(std::string& error) {
-        TraceAgentLine({"DownloadFileAU: ", source_});
+        TraceProcessLine({"DownloadFileAU: ", source_});
         LogLine("TestMode=" + BoolText(testMode_));
         LogLine("Download START: " + source_);
         const bool windowShown =
@@ -151,13 +151,13 @@ private:
             const std::string signature =
                 FileExists(sigSource) ? ReadFilePart(sigSource, kSignatureReadBytes, 0) : std::string();
             if (!signature.empty() && !WriteFileText(sigLocal, signature, 0, false))
-                TraceAgentLine({"DownloadFileAU: ", CopyFailedText(sigLocal)});
+                TraceProcessLine({"DownloadFileAU: ", CopyFailedText(sigLocal)});
             return;
         }
         std::string data, sigError;
         // Only a complete file replaces the target, which was deleted above.
         Transfer(sigSource, sigLocal, data, sigError, HttpPartialPlace());
-        if (!sigError.empty()) TraceAgentLine({"DownloadFileAU: ", sigError});
+        if (!sigError.empty()) TraceProcessLine({"DownloadFileAU: ", sigError});
     }
 
     // A transfer from the server, its progress on the main bar; the main
@@ -173,7 +173,7 @@ private:
     // Whether the stored file's signature holds over its stored bytes.
     bool SignatureHolds() const {
         const bool holds = VerifyFileSignature(stored_, storedSignature_, key_);
-        TraceAgentLine({"DownloadFileAU: signature ", holds ? "good: " : "BAD: ", PathForText(stored_)});
+        TraceProcessLine({"DownloadFileAU: signature ", holds ? "good: " : "BAD: ", PathForText(stored_)});
         return holds;
     }
 

@@ -9,6 +9,7 @@
 #include "autoupdate/agent_schedule.h"
 #include "autoupdate/agent_shot.h"
 #include "autoupdate/agent_trace.h"
+#include "util/trace/trace_channel.h"
 #include "package/agent_settings.h"
 #include "util/text/text_numbers.h"
 #include "util/text/text_utils.h"
@@ -63,7 +64,7 @@ int32_t OnAgentMsg(uint32_t code, int32_t argument) {
     const int32_t result = RunAgentCommand(code, argument, settings);
     const AgentCommandKind kind = KindOfAgentCommand(code);
     const std::string call = Call("wm_AgentMsg", code, argument);
-    TraceAgentLine({call, "=", IntToStr(result)});
+    TraceProcessLine({call, "=", IntToStr(result)});
     // Reads are polled and change nothing: only what changes is logged.
     if (kind == AgentCommandKind::Write || kind == AgentCommandKind::Control) {
         LogLine(call);

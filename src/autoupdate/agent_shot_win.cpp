@@ -51,7 +51,7 @@ bool FetchInfoFile(std::string& error) {
 // An update the running product kept from its run takes the record back,
 // so that the next probe makes the offer again.
 void PerformEligibleShot() {
-    TraceAgentLine({"==== PerformShot-1 ===="});
+    TraceProcessLine({"==== PerformShot-1 ===="});
     const int64_t reAskBefore = ReAskSecondsLast();
     const int32_t stampBefore = StampOriginal();
     WriteReAskSecondsLast(NowSeconds());
@@ -71,7 +71,7 @@ void PerformEligibleShot() {
                 break;
         }
     }
-    TraceAgentLine({"==== PerformShot-2 ===="});
+    TraceProcessLine({"==== PerformShot-2 ===="});
 }
 
 // A requested check that found nothing due says why.
@@ -79,7 +79,7 @@ void ReportNothingDue(int32_t code, const std::string& reason, const std::string
     const bool testMode = CheckTestMode(false);
     std::string systemText;
     const bool connected = InternetConnected(systemText);
-    TraceAgentLine({"TestMode=", BoolText(testMode), " InternetConnected=", BoolText(connected)});
+    TraceProcessLine({"TestMode=", BoolText(testMode), " InternetConnected=", BoolText(connected)});
     const ShotReport report = ShotReportFor(testMode, connected, fetchError, code);
     if (report == ShotReport::NoConnection)
         return ShowUpdateError(kBoxWithHeading, NoConnectionText(AutoUpdateMessage(2), systemText));
@@ -117,7 +117,7 @@ void AskCheckNow(int& status) {
 }
 
 void PerformShot() {
-    TraceAgentLine({"Fire  ", ReadableTimeText(NowSeconds())});
+    TraceProcessLine({"Fire  ", ReadableTimeText(NowSeconds())});
     CheckTestMode(true);
     SetAgentActivity(AgentChecking);
     std::string fetchError;
@@ -147,7 +147,7 @@ bool JustDownloadInfoFile() {
 void RunAgentShot() {
     CheckTestMode(false);
     int status = ShotTimeStatus();
-    TraceAgentLine({"ShotTimeStatus=", IntToStr(status)});
+    TraceProcessLine({"ShotTimeStatus=", IntToStr(status)});
     if (status == ShotProbeOnce) g_probeArmed = false;
     if (status >= ShotProbe && (AgentTestCycleState() == TestCycleServing || AskBeforeCheck())) AskCheckNow(status);
     if (status >= ShotProbe) PerformShot();

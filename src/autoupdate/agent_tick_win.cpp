@@ -46,7 +46,7 @@ void AgentTimerTick() {
     if (g_inTick) {
         // A shot is under way (its boxes and downloads pump messages): the
         // tick passes, and says so, so that the timer is seen to go on.
-        TraceAgentLine({"AutoUpdateTimer: busy"});
+        TraceProcessLine({"AutoUpdateTimer: busy"});
         return;
     }
     const TickGuard guard;
@@ -65,7 +65,7 @@ void AgentTimerTick() {
 
     const AgentTickPlan plan = AdvanceAgentTick();
     if (plan.quit) PostQuitMessage(0);
-    TraceAgentLine({"AutoUpdateTimerCount=", IntToStr(plan.timerCount)});
+    TraceProcessLine({"AutoUpdateTimerCount=", IntToStr(plan.timerCount)});
     if (RunLogEnabled() && TickWorthLogging(g_tickNumber, plan)) LogTick(plan);
 
     if (plan.checkDue) RunAgentShot();

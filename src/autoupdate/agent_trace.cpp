@@ -5,15 +5,8 @@
 
 namespace kv {
 
-void TraceAgentLine(std::initializer_list<std::string_view> parts) {
-    std::string line = ProcessIdText();
-    line += ' ';
-    for (const std::string_view part : parts) line += part;
-    TraceLine(line);
-}
-
 void NoteAgentLine(const std::string& text) {
-    TraceAgentLine({text});
+    TraceProcessLine({text});
     LogLine(text);
 }
 

@@ -4,6 +4,7 @@
 
 #include "autoupdate/agent_download.h"
 #include "autoupdate/agent_trace.h"
+#include "util/trace/trace_channel.h"
 #include "autoupdate/eligibility.h"
 #include "autoupdate/test_mode.h"
 #include "inet/http_connect_win.h"
@@ -73,7 +74,7 @@ bool GetOkToPerformAU(bool infoFetched, int32_t& code, std::string& reason) {
     reason = EligibilityReason(code);
     TraceRollout(facts);
     const std::string codeText = IntToStr(code);
-    TraceAgentLine({"GetOkToPerformAU=", codeText});
+    TraceProcessLine({"GetOkToPerformAU=", codeText});
     LogLine(Concat({"GetOkToPerformAU = ", codeText, " - ", reason}));
     return code == EligibilityOK;
 }

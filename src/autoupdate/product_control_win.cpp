@@ -68,7 +68,7 @@ bool RestartProduct(const std::string& processPath) {
     const KernelHandle process = StartProcess(program, Concat({"\"", program, "\""}), SW_SHOWNORMAL);
     if (!process) {
         const std::string why = LastErrorText();
-        TraceAgentLine({"restart of the product failed: ", program, " - ", why});
+        TraceProcessLine({"restart of the product failed: ", program, " - ", why});
         LogLine(Concat({"Restart Process failed: ", program, " - ", why}));
         return false;
     }

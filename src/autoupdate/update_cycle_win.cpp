@@ -71,7 +71,7 @@ std::string UpdateSetupFile() { return AgentFolderFile(NameOfUpdateFile()); }
 // The product asked to end is still there: its files stay in use, so the
 // update does not run. The download goes and the offer stands.
 UpdateOutcome KeepRunningProduct(const std::string& shownPath) {
-    TraceAgentLine({"product still running, update not run: ", shownPath});
+    TraceProcessLine({"product still running, update not run: ", shownPath});
     LogLine("Shut Down Process() - the product is still running: " + shownPath);
     DeleteAgentDownload(UpdateSetupFile());
     // A window that has gone ends the agent's run: nobody reads a box.

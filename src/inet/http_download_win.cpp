@@ -214,8 +214,8 @@ private:
         if (!SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) return WriteFailed();
         resumedAt_ = done_ = stepped_ = lineBytes_ = partial_.size;
         DeleteLeftovers(partialFolder_, name, temp_);
-        TraceLine(Concat({ProcessIdText(), " HTTP_DownloadFile_Incremental: resumed at ", IntToStr(int64_t(resumedAt_)),
-                          " of ", IntToStr(int64_t(total_)), " bytes, ", shown_}));
+        TraceProcessLine({"HTTP_DownloadFile_Incremental: resumed at ", IntToStr(int64_t(resumedAt_)), " of ",
+                          IntToStr(int64_t(total_)), " bytes, ", shown_});
         return true;
     }
 
@@ -461,10 +461,10 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
             }
         }
     }
-    if (!errorText.empty()) TraceLine(Concat({ProcessIdText(), " HTTP_DownloadFile_Incremental: ", errorText}));
+    if (!errorText.empty()) TraceProcessLine({"HTTP_DownloadFile_Incremental: ", errorText});
     if (transferred)
-        TraceLine(Concat({ProcessIdText(), " DownloadTime: ", IntToStr(MillisecondsNow() - started), " MS, ",
-                          IntToStr(int64_t(done)), " bytes, ", HttpShownName(url)}));
+        TraceProcessLine({"DownloadTime: ", IntToStr(MillisecondsNow() - started), " MS, ", IntToStr(int64_t(done)),
+                          " bytes, ", HttpShownName(url)});
     return complete;
 }
 

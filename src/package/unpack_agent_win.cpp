@@ -40,7 +40,7 @@ bool WriteAgentCopy(const ByteSource& src, const std::string& firstPath, uint64_
         ReportFailedWrite(reporter, target, bytes.size(), true);
         return false;
     }
-    TraceLine(ProcessIdText() + " New AU-Agent: " + PathForText(target));
+    TraceProcessLine({"New AU-Agent: ", PathForText(target)});
     return true;
 }
 

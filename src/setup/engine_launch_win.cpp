@@ -35,10 +35,7 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     // The unpacker refuses such a package already; whatever the command's
     // source, no program outside the folder is ever started.
     if (!IsPlainFileName(EngineProgramName(engineCommand))) {
-        TraceLine(std::string(ProcessIdText())
-                      .append(" ==== engine name refused >>")
-                      .append(PathForText(engineCommand))
-                      .append("<<"));
+        TraceProcessLine({"==== engine name refused >>", PathForText(engineCommand), "<<"});
         SetRunExitCode(kExitSetupFailed);
         return false;
     }
@@ -53,8 +50,7 @@ bool RunEngine(const std::string& tempFolder, const std::string& engineCommand, 
     const std::string startUpLink = StartUpLink();
     const std::string updateLink = CheckforNewUpdateLink();
     const std::string commandLine = EngineCommandLine(in);
-    TraceLine(
-        std::string(ProcessIdText()).append(" ==== WinExec(Engine.exe) >>").append(PathForText(commandLine)).append("<<"));
+    TraceProcessLine({"==== WinExec(Engine.exe) >>", PathForText(commandLine), "<<"});
 
     const std::string atomName = HandOverAtomName(in.token);
     GlobalAtom atom = AddGlobalAtom(atomName);

@@ -58,7 +58,7 @@ constexpr const char* kPartialFolderName = "SETUP_PARTIAL";
 void WriteAgentProgram(const std::string& tempFolder, const std::string& agentName) {
     const std::string name = ExtractFileName(agentName);
     if (!IsPlainFileName(name)) {
-        TraceLine(std::string(ProcessIdText()).append(" New AU-Agent: no usable name in ").append(agentName));
+        TraceProcessLine({"New AU-Agent: no usable name in ", agentName});
         return;
     }
     if (tempFolder.empty()) return;
@@ -69,17 +69,11 @@ void WriteAgentProgram(const std::string& tempFolder, const std::string& agentNa
     // an empty one would be installed and fail at its first start.
     const std::string program = InternetAgentProgram(ReadFilePart(stub, 0, 0));
     if (program.empty()) {
-        TraceLine(std::string(ProcessIdText())
-                      .append(" New AU-Agent: ")
-                      .append(target)
-                      .append(" (the setup's own file could not be read)"));
+        TraceProcessLine({"New AU-Agent: ", target, " (the setup's own file could not be read)"});
         return;
     }
     const bool written = WriteFileText(target, program, FileDosDateTime(stub), false);
-    TraceLine(std::string(ProcessIdText())
-                  .append(" New AU-Agent: ")
-                  .append(target)
-                  .append(written ? "" : " (could not be written)"));
+    TraceProcessLine({"New AU-Agent: ", target, written ? "" : " (could not be written)"});
 }
 
 // One run of the download, check and run; the state the steps share. It
@@ -183,13 +177,13 @@ private:
             std::string data, sigError;
             HTTP_DownloadFile_Incremental(hidden_ ? nullptr : MainWindowHandle(), SignaturePathFor(address_),
                                           signature, data, &SharedProgBar(MainProgress), sigError);
-            if (!sigError.empty()) TraceLine(std::string(ProcessIdText()).append(" Internet setup: ").append(sigError));
+            if (!sigError.empty()) TraceProcessLine({"Internet setup: ", sigError});
         }
         // A download is held already: its handle keeps writers out.
         if (downloaded_ ? VerifyFileSignature(package_, signature, key_)
                         : VerifyHeldFileSignature(package_, signature, key_, held))
             return;
-        TraceLine(std::string(ProcessIdText()).append(" Internet setup: signature BAD: ").append(package_));
+        TraceProcessLine({"Internet setup: signature BAD: ", package_});
         error_ = PageOr(kBadSignatureText);
     }
 
@@ -210,7 +204,7 @@ private:
 
     void Report() {
         if (error_.empty() || error_ == kCancelled) return;
-        TraceLine(std::string(ProcessIdText()).append(" ==== Internet setup failed: ").append(error_));
+        TraceProcessLine({"==== Internet setup failed: ", error_});
         ReportSetupError(running_, error_);
     }
 
@@ -246,7 +240,7 @@ void RunInternetSetup(const std::string& tempFolder, const std::string& agentNam
     const std::string fileName = running.DownloadFileName();
     if (!running.AlwaysDownload() && FileExists(LocalPackagePath(ProgramFolder(false), fileName)))
         source = ProgramFolder(false);
-    TraceLine(std::string(ProcessIdText()).append(" ==== Internet setup: ").append(PackageAddress(source, fileName)));
+    TraceProcessLine({"==== Internet setup: ", PackageAddress(source, fileName)});
     DownloadRun(running, tempFolder, source, fileName).Run();
 }
 

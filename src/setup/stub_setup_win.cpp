@@ -87,8 +87,7 @@ bool ExtractAndStart(const std::string& tempFolder, const std::string& packagePa
         return false;
     }
     const UnpackResult result = outcome.result;
-    TraceLine(
-        std::string(ProcessIdText()).append(" ==== unpack result: ").append(UnpackResultName(result)).append(" ===="));
+    TraceProcessLine({"==== unpack result: ", UnpackResultName(result), " ===="});
     // Whatever did not end complete leaves nothing behind; the unpacker
     // has returned, so nothing writes into the folder any more.
     if (result != UnpackResult::Complete) DeleteTree(tempFolder, true);
@@ -145,7 +144,7 @@ bool ExtractAndRunEngine(const std::string& tempFolder, const std::string& packa
     // A file cut short lost its trailer, and with it every setting and
     // text: nothing of what its last bytes decode to may be used.
     if (ClassifyPackageFile(packagePath) == PackageFileKind::Damaged) {
-        TraceLine(std::string(ProcessIdText()).append(" ==== damaged package file: ").append(PathForText(packagePath)));
+        TraceProcessLine({"==== damaged package file: ", PathForText(packagePath)});
         ReportSetupFailed(TGFileInfo(std::string()), std::string());
         return false;
     }
@@ -204,7 +203,7 @@ void RunSetupFlow() {
         const std::string spanDisk = GetSwitch("/SpanDiskFName1=");
         const std::string& packagePath = spanDisk.empty() ? CommandLineProgramPath() : spanDisk;
         const bool hidden = HasSwitch("/hide") || running.IsHidden();
-        TraceLine(std::string(ProcessIdText()).append(" ==== setup flow: ").append(PathForText(packagePath)));
+        TraceProcessLine({"==== setup flow: ", PathForText(packagePath)});
         ExtractAndRunEngine(flow.TempFolder(), packagePath, agentName, !hidden, ArgumentText());
     }
 }

@@ -60,10 +60,7 @@ FreshFolder Verdict(const std::string& folder) {
 // something else holds its name.
 std::string MadeOrEmpty(const std::string& folder) {
     if (MakeFreshTempFolder(folder) != FreshFolder::Refused) return folder;
-    TraceLine(std::string(ProcessIdText())
-                  .append(" ==== temp folder refused: ")
-                  .append(PathForText(folder))
-                  .append(" is not a plain folder of this setup"));
+    TraceProcessLine({"==== temp folder refused: ", PathForText(folder), " is not a plain folder of this setup"});
     return std::string();
 }
 

@@ -56,7 +56,7 @@ void RunStubMainWindow() {
                       failure))
         return;
     // Nothing ran: the run ends as a failed setup, and says why.
-    TraceLine(std::string(ProcessIdText()).append(" ==== main window failed: ").append(failure));
+    TraceProcessLine({"==== main window failed: ", failure});
     LogLine("ERROR: " + failure);
     ReportSetupError(RunPackage(), failure);
 }

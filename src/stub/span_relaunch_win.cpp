@@ -24,7 +24,7 @@ void ReportRelaunchFailed(const std::string& copy, const char* what) {
     // Before anything else sets the system's error code anew.
     const std::string cause = LastErrorText();
     const std::string shown = PathForText(copy);
-    TraceLine(Concat({ProcessIdText(), " ==== span relaunch failed: ", shown, " - ", cause}));
+    TraceProcessLine({"==== span relaunch failed: ", shown, " - ", cause});
     ReportSetupError(RunPackage(), Concat({shown, "<P><P>", what, "<P><P>", cause}));
 }
 
@@ -48,8 +48,7 @@ void RunSpanRelaunch() {
         return;
     }
     const std::string commandLine = YCopyCommandLine(copy, ArgumentText(), stub);
-    TraceLine(
-        std::string(ProcessIdText()).append(" ==== span relaunch >>").append(PathForText(commandLine)).append("<<"));
+    TraceProcessLine({"==== span relaunch >>", PathForText(commandLine), "<<"});
     if (!StartProcess(copy, commandLine, SW_HIDE)) {
         ReportRelaunchFailed(copy, "Unable to start the setup!");
         return;

@@ -87,7 +87,7 @@ void DoRunStubWin() {
 unsigned RunStubEntry() {
     const std::string& raw = RawCommandLine();
     const std::string& path = CommandLineProgramPath();
-    TraceLine(std::string(ProcessIdText()).append(" ==== STUB START ====> ").append(PathForText(raw)).append("<"));
+    TraceProcessLine({"==== STUB START ====> ", PathForText(raw), "<"});
 
     OpenRunPackage(path);
     SetRunLogEnabled(ThisIs_AutoUpdateProg() && RunPackage().AgentLogEnabled());
@@ -98,12 +98,12 @@ unsigned RunStubEntry() {
     LogLine("=== START === " + PathForText(path));
     LogLine("CommandLine=" + PathForText(raw));
     LogLine("Agent Version=" + GetExeVersion(std::string()));
-    TraceLine(ProcessIdText() + " ==== ThisIs_AutoUpdateProg=" + BoolText(ThisIs_AutoUpdateProg()));
+    TraceProcessLine({"==== ThisIs_AutoUpdateProg=", BoolText(ThisIs_AutoUpdateProg())});
 
     DoRunStubWin();
 
     FreeRunPackage();
-    TraceLine(std::string(ProcessIdText()).append(" ==== STUB END ====> ").append(PathForText(raw)).append("<"));
+    TraceProcessLine({"==== STUB END ====> ", PathForText(raw), "<"});
     TraceLine("");
     LogLine("=== EXIT === " + PathForText(path));
     LogLine("");

@@ -69,7 +69,7 @@ void WaitForCopyWindow(HANDLE process, const std::string& className) {
 }
 
 void MakeAndStartXCopy(const std::string& xClass) {
-    TraceLine(ProcessIdText() + " CreateAndRun_X_Exe-2");
+    TraceProcessLine({"CreateAndRun_X_Exe-2"});
     const int64_t waitSeconds = GetSwitchInt64("/WAIT=", 0);
     LogLine(std::string("Wait ").append(IntToStr(waitSeconds)).append(" SEC"));
     // A restart gives the copy being replaced this long to end.
@@ -100,7 +100,7 @@ void MakeAndStartXCopy(const std::string& xClass) {
 void CreateAndRun_X_Exe() {
     LogLine("CreateAndRun_X_Exe() --- Start");
     const std::string zz = GetSwitch("/_ZZ=");
-    TraceLine(std::string(ProcessIdText()).append(" CreateAndRun_X_Exe-1 ").append(zz));
+    TraceProcessLine({"CreateAndRun_X_Exe-1 ", zz});
     const std::string agentExeName = RunPackage().AgentExeName();
     const std::string xClass = XAgentWindowClass(agentExeName);
     // An X_ agent already runs and nobody asked for a restart ("99").

@@ -57,6 +57,13 @@ void TraceLine(std::string_view text) {
     SendBuffered();
 }
 
+void TraceProcessLine(std::initializer_list<std::string_view> parts) {
+    std::string line = ProcessIdText();
+    line += ' ';
+    for (const std::string_view part : parts) line += part;
+    TraceLine(line);
+}
+
 void TraceFlush() {
     TraceLock lock;
     SendBuffered();

@@ -4,6 +4,7 @@
 // chunk sender, which forwards it to the trace viewer window (".KDebug.")
 // and/or the debug file. Nothing here ever reports an error.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ void TraceFlush();
 // This process's id in decimal, as many trace lines begin; asked of the
 // system once.
 const std::string& ProcessIdText();
+// "<pid> " and the parts, one after another, as one trace line (built
+// whole, so that no other line can come between its parts).
+void TraceProcessLine(std::initializer_list<std::string_view> parts);
 
 // The fixed debug file path, "C:\ProgramData\_kdebug.txt".
 std::string DebugFileName();
